@@ -1,0 +1,139 @@
+#include "listbuilder/entry_reader.h"
+
+#include "platform/failure.h"
+
+namespace kvl {
+
+namespace {
+
+constexpr int kBlank = 0x20;
+constexpr int kTab = 0x09;
+constexpr int kQuote = 0x22;
+constexpr int kComma = 0x2C;
+constexpr int kCr = 0x0D;
+constexpr int kLf = 0x0A;
+constexpr int kNul = 0x00;
+
+}  // namespace
+
+std::string_view ListingEntry::extension_columns() const {
+  std::string_view h = head();
+  return h.size() < 3 ? h : h.substr(h.size() - 3);
+}
+
+std::string_view ListingEntry::name_part() const {
+  std::string_view name = head().substr(0, 8);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+std::string_view ListingEntry::extension_part() const {
+  std::string_view h = head();
+  std::string_view part = h.size() < 4 ? h : h.substr(h.size() - 4);
+  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+  return part;
+}
+
+EntryReader::EntryReader(File& file) : file_(file), buffer_(kBufferSize) {}
+
+int EntryReader::refill() {
+  if (ended_) return -1;
+  length_ = file_.read(buffer_.data(), buffer_.size());
+  position_ = 0;
+  if (length_ == 0) {
+    ended_ = true;
+    return -1;
+  }
+  return peek();
+}
+
+ListingEntry EntryReader::read_entry() {
+  while (peek() == kBlank) advance();
+  int first = peek();
+  if (first < 0) throw Failure(FailureKind::ReadPastEnd, 0x0030);
+  ListingEntry entry;
+  if (first == kQuote) {
+    advance();
+    read_quoted(entry);
+  } else {
+    read_unquoted(entry);
+  }
+  return entry;
+}
+
+void EntryReader::read_quoted(ListingEntry& entry) {
+  for (int c = peek(); c >= 0 && c != kQuote; c = peek()) {
+    if (c != kNul) entry.append(static_cast<char>(c));
+    advance();
+  }
+  if (peek() == kQuote) advance();
+  while (peek() == kBlank) advance();
+  int c = peek();
+  if (c == kComma) {
+    advance();
+  } else if (c == kCr) {
+    advance();
+    if (peek() == kLf) advance();
+  }
+}
+
+// The entry is made from the collected bytes as they come: leading blanks
+// and TABs are skipped; a leading double quote makes the entry the bytes up
+// to the next quote; otherwise trailing blanks are removed, which only
+// shortens the head when no other byte follows them within it or after it.
+void EntryReader::read_unquoted(ListingEntry& entry) {
+  enum class Shape { Leading, Quoted, QuotedDone, Plain } shape = Shape::Leading;
+  std::size_t kept = 0;  // the head's length up to its last non-blank byte
+  bool after_dropped_lf = false;
+  auto collect = [&](int c) {
+    switch (shape) {
+      case Shape::Leading:
+        if (c == kBlank || c == kTab) return;
+        if (c == kQuote) {
+          shape = Shape::Quoted;
+          return;
+        }
+        shape = Shape::Plain;
+        [[fallthrough]];
+      case Shape::Plain:
+        if (entry.size() < ListingEntry::kHeadSize) {
+          entry.append(static_cast<char>(c));
+          if (c != kBlank) kept = entry.size();
+        } else if (c != kBlank) {
+          kept = ListingEntry::kHeadSize;
+        }
+        return;
+      case Shape::Quoted:
+        if (c == kQuote) {
+          shape = Shape::QuotedDone;
+        } else {
+          entry.append(static_cast<char>(c));
+        }
+        return;
+      case Shape::QuotedDone:
+        return;
+    }
+  };
+
+  for (int c = peek(); c >= 0; c = peek()) {
+    advance();
+    if (c == kComma) break;
+    if (c == kCr) {
+      if (after_dropped_lf) {
+        after_dropped_lf = false;
+        continue;
+      }
+      if (peek() == kLf) advance();
+      break;
+    }
+    if (c == kLf) {
+      after_dropped_lf = true;
+      continue;
+    }
+    after_dropped_lf = false;
+    if (c != kNul) collect(c);
+  }
+  if (shape == Shape::Plain) entry.resize(kept);
+}
+
+}  // namespace kvl

@@ -1,0 +1,76 @@
+#pragma once
+// Takes the listing apart into listing entries. An entry may be of any
+// length, but only its first 12 characters (the entry head) are ever used,
+// so the reader keeps just those and runs in constant memory.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace kvl {
+
+class ListingEntry {
+ public:
+  static constexpr std::size_t kHeadSize = 12;
+
+  // The first 12 characters, or the whole entry when it is shorter.
+  std::string_view head() const { return {head_.data(), size_}; }
+  // The last 3 characters of the head (the whole head when shorter).
+  std::string_view extension_columns() const;
+  // The first 8 characters without trailing blanks.
+  std::string_view name_part() const;
+  // The last 4 characters of the head without leading blanks.
+  std::string_view extension_part() const;
+
+  void clear() { size_ = 0; }
+  void append(char c) {
+    if (size_ < kHeadSize) head_[size_++] = c;
+  }
+  void resize(std::size_t size) { size_ = size < size_ ? size : size_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::array<char, kHeadSize> head_{};
+  std::size_t size_ = 0;
+};
+
+class EntryReader {
+ public:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  explicit EntryReader(File& file);
+
+  // Reads the next entry; raises when nothing but blanks is left before the
+  // end of data.
+  ListingEntry read_entry();
+  // True when no byte is left before the end of data; consumes nothing.
+  bool at_end() { return peek() < 0; }
+
+ private:
+  // The next byte before the end of data (a 1Ah byte or the end of the
+  // file), or -1. Once the end of data is met it stays met.
+  int peek() {
+    if (position_ < length_) {
+      unsigned char c = static_cast<unsigned char>(buffer_[position_]);
+      if (c != 0x1A) return c;
+      ended_ = true;
+    }
+    return refill();
+  }
+  int refill();
+  void advance() { ++position_; }
+
+  void read_quoted(ListingEntry& entry);
+  void read_unquoted(ListingEntry& entry);
+
+  File& file_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace kvl

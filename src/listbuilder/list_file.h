@@ -1,0 +1,33 @@
+#pragma once
+// The list file "DIRS.KVL", written through one buffer. Lines reach the
+// disk when the buffer fills or at close; nothing is written on
+// destruction, so a failure screen always comes before the end step writes.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/system.h"
+
+namespace kvl {
+
+class ListFile {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  explicit ListFile(std::unique_ptr<File> file);
+
+  void append(std::string_view bytes);
+  // Writes out the pending lines and closes. It counts as closed even when
+  // that fails; the lines that were waiting are then lost.
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+
+ private:
+  void write_out();
+
+  std::unique_ptr<File> file_;
+  std::string pending_;
+};
+
+}  // namespace kvl

@@ -1,0 +1,39 @@
+#include "listbuilder/listing_capture.h"
+
+#include "platform/failure.h"
+
+namespace kvl {
+
+std::string listing_command(std::string_view target_path) {
+  std::string command = "DIR ";
+  command += target_path;
+  command += " >DIRS.LST";
+  return command;
+}
+
+std::string interpreter_path(const std::vector<std::string>& environment,
+                             const std::string& own_directory) {
+  constexpr std::string_view kPrefix = "COMSPEC=";
+  for (const std::string& entry : environment) {
+    if (entry.compare(0, kPrefix.size(), kPrefix) == 0) return entry.substr(kPrefix.size());
+  }
+  return own_directory + "/kvlcmd";
+}
+
+void listing_capture(System& system, Console& console, std::string_view target_path) {
+  std::string command = listing_command(target_path);
+  if (command.size() > kMaxListingCommand) throw Failure(FailureKind::CommandTooLong, 0x0020);
+  std::string interpreter = interpreter_path(system.environment(), system.own_directory());
+
+  // Never through a shell: the target path can only name what DIR lists.
+  console.release_for_child();
+  try {
+    system.run_program(interpreter, {interpreter, "/C", command});
+  } catch (...) {
+    console.resume_after_child();
+    throw;
+  }
+  console.resume_after_child();
+}
+
+}  // namespace kvl

@@ -1,0 +1,25 @@
+#pragma once
+// The listing capture: the command interpreter runs "DIR <target path>
+// >DIRS.LST" and kvl waits for it. Its exit status is never looked at.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/system.h"
+
+namespace kvl {
+
+inline constexpr std::size_t kMaxListingCommand = 124;
+
+std::string listing_command(std::string_view target_path);
+
+// The first environment entry that begins with exactly "COMSPEC=" names
+// the interpreter; without one, kvlcmd beside the running kvl.
+std::string interpreter_path(const std::vector<std::string>& environment,
+                             const std::string& own_directory);
+
+void listing_capture(System& system, Console& console, std::string_view target_path);
+
+}  // namespace kvl

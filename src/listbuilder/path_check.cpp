@@ -1,0 +1,53 @@
+#include "listbuilder/path_check.h"
+
+#include "listbuilder/full_path.h"
+#include "platform/failure.h"
+
+namespace kvl {
+
+namespace {
+
+constexpr int kCellWidth = 18;
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string listing_cell(const DosEntry& entry) {
+  std::string name = entry.name;
+  std::string extension;
+  if (name == "." || name == "..") {
+    extension = name;
+    name.clear();
+  } else if (std::size_t dot = name.find('.'); dot != std::string::npos) {
+    extension = name.substr(dot);
+    name.resize(dot);
+  }
+  return padded(name, 8) + padded(extension, 4) + (entry.is_directory ? "<DIR> " : "      ");
+}
+
+void path_check(System& system, Console& console, std::string_view target_path) {
+  FullPath full = form_full_path(system, target_path);
+  if (full.error == FullPathError::NoSuchDrive) throw Failure(FailureKind::DeviceUnavailable, 0x0010);
+  if (full.error != FullPathError::None) throw Failure(FailureKind::InvalidPath, 0x0011);
+
+  std::optional<std::string> directory = system.current_directory(full.drive);
+  if (!directory) throw Failure(FailureKind::DeviceUnavailable, 0x0012);
+  console.print_line(std::string(1, full.drive) + ":\\" + *directory);
+
+  if (full.ends_with_separator()) full.search.components.push_back("*.*");
+  std::vector<DosEntry> entries = system.find_entries(full.search);
+  if (entries.empty()) throw Failure(FailureKind::FileNotFound, 0x0013);
+
+  for (const DosEntry& entry : entries) {
+    console.write(listing_cell(entry));
+    if (console.screen().column() - 1 + kCellWidth >= Screen::kColumns) console.line_end();
+  }
+  console.line_end();
+  console.print_line(" " + std::to_string(system.free_space(full.search)) + " Bytes free");
+}
+
+}  // namespace kvl

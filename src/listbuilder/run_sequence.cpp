@@ -1,0 +1,59 @@
+#include "listbuilder/run_sequence.h"
+
+#include <new>
+
+#include "console/screens.h"
+#include "listbuilder/failure_trap.h"
+#include "listbuilder/listing_capture.h"
+#include "listbuilder/path_check.h"
+#include "listbuilder/target_path.h"
+#include "listbuilder/type_pass.h"
+
+namespace kvl {
+
+namespace {
+
+// The steps from the path check on; every failure leaves through the trap.
+int working_steps(System& system, Console& console, RunFiles& files, const std::string& target) {
+  enter_invisible_state(console);
+  path_check(system, console, target);
+  if (target.empty()) {
+    show_usage_screen(console, kEmptyPathError);
+    return kExitUsage;
+  }
+  if (target.back() == '\\') {
+    show_usage_screen(console, kTrailingBackslashError);
+    return kExitUsage;
+  }
+  show_banner_screen(console);
+  listing_capture(system, console, target);
+  run_type_passes(system, console, files, target);
+
+  std::unique_ptr<File> listing = std::move(files.listing);
+  listing->close();
+  files.list->close();
+  system.delete_file("dirs.lst");
+  show_completion_message(console);
+  return kExitCompleted;
+}
+
+}  // namespace
+
+int run(System& system, Console& console, std::string_view command_tail) {
+  const std::string target = form_target_path(command_tail);
+  RunFiles files;
+  console.clear();
+  int status = kExitFailed;
+  bool failed = false;
+  try {
+    status = working_steps(system, console, files, target);
+  } catch (const Failure&) {
+    failed = true;
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  if (failed) show_failure_screen(console, target);
+  return end_step(system, console, files, failed ? kExitFailed : status);
+}
+
+}  // namespace kvl

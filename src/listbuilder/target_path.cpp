@@ -1,0 +1,27 @@
+#include "listbuilder/target_path.h"
+
+namespace kvl {
+
+std::string command_tail(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+std::string form_target_path(std::string_view tail) {
+  std::size_t start = 0;
+  while (start < tail.size() && tail[start] == ' ') ++start;
+  std::string target;
+  for (std::size_t i = start; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c == '\r' || c == '\0') break;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    target += c;
+  }
+  return target;
+}
+
+}  // namespace kvl

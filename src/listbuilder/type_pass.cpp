@@ -1,0 +1,49 @@
+#include "listbuilder/type_pass.h"
+
+#include "console/screens.h"
+
+namespace kvl {
+
+void append_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry) {
+  line.assign(target_path);
+  line += '\\';
+  line += entry.name_part();
+  line += '.';
+  line += entry.extension_part();
+  line += "\r\n";
+}
+
+namespace {
+
+void run_pass(EntryReader& reader, ListFile& list, std::string_view extension,
+              std::string_view target_path, std::string& line) {
+  for (int count = 1; count <= kEntriesPerPass; ++count) {
+    ListingEntry entry = reader.read_entry();
+    if (entry.extension_columns() == extension) {
+      append_path_line(line, target_path, entry);
+      list.append(line);
+    }
+    if (reader.at_end()) return;
+  }
+}
+
+}  // namespace
+
+void run_type_passes(System& system, Console& console, RunFiles& files,
+                     std::string_view target_path) {
+  files.listing = system.open_for_reading(kListingFileName);
+  files.list.emplace(system.open_for_writing(kListFileName));
+  std::string line;  // one buffer for every path line
+  for (std::size_t pass = 0; pass < kPassTable.size(); ++pass) {
+    if (pass > 0) {
+      std::unique_ptr<File> previous = std::move(files.listing);
+      previous->close();
+      files.listing = system.open_for_reading(kListingFileName);
+    }
+    show_progress_message(console, kPassTable[pass].progress_message);
+    EntryReader reader(*files.listing);
+    run_pass(reader, *files.list, kPassTable[pass].extension, target_path, line);
+  }
+}
+
+}  // namespace kvl

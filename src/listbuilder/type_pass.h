@@ -1,0 +1,41 @@
+#pragma once
+// The type passes: five passes over the listing, one per file type, each
+// appending the path lines of its entries to the list file.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "listbuilder/entry_reader.h"
+#include "listbuilder/run_files.h"
+#include "platform/system.h"
+
+namespace kvl {
+
+struct TypePass {
+  std::string_view extension;
+  std::string_view progress_message;
+};
+
+inline constexpr std::array<TypePass, 5> kPassTable{{
+    {"ARJ", "Now Processing ARJ Archives."},
+    {"LZH", "Now Processing LHA Archives."},
+    {"ZIP", "Now Processing ZIP Archives."},
+    {"GIF", "Now Processing GIF Files."},
+    {"TXT", "Now Processing TXT Files."},
+}};
+
+inline constexpr int kEntriesPerPass = 1000;
+inline constexpr std::string_view kListingFileName = "DIRS.LST";
+inline constexpr std::string_view kListFileName = "DIRS.KVL";
+
+// Target path, "\", name part, ".", extension part, CR LF.
+void append_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry);
+
+// Opens both files into `files` and runs the five passes; returns with both
+// still open.
+void run_type_passes(System& system, Console& console, RunFiles& files,
+                     std::string_view target_path);
+
+}  // namespace kvl

@@ -1,0 +1,14 @@
+// kvl: lists the archives, pictures and texts of one directory into DIRS.KVL.
+
+#include "console/console.h"
+#include "listbuilder/run_sequence.h"
+#include "listbuilder/target_path.h"
+#include "platform/exit_signals.h"
+#include "platform/posix_system.h"
+
+int main(int argc, char** argv) {
+  kvl::PosixSystem system;
+  kvl::Console console = kvl::Console::for_standard_output(system);
+  kvl::install_exit_signals(console.display().reset_sequence());
+  return kvl::run(system, console, kvl::command_tail(argc, argv));
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Every operation of the operating system that kvl and kvlcmd use goes
+// through System, so that the logic can be run against a fake in which any
+// operation fails on demand. PosixSystem is the real one: the DOS view of a
+// POSIX host (drive C: at /, names matched without case, 8.3 listings).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvl {
+
+// One entry that a search returns, as DOS shows it.
+struct DosEntry {
+  std::string name;  // upper-case 8.3 name ("NEWS.TXT", "README"), or "." / ".."
+  bool is_directory = false;
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;  // seconds since the epoch
+};
+
+// Where a DOS path leads on the host: its start, then the typed components.
+// A relative path starts at the host working directory itself (its DOS form,
+// upper-cased, could name a case-twin sibling), climbing `parents` levels.
+struct SearchPath {
+  bool from_root = false;
+  unsigned parents = 0;                 // ".." steps above the working directory
+  std::vector<std::string> components;  // upper-cased; the last may hold * and ?
+};
+
+struct CursorPosition {
+  int row = 1;     // 1-based
+  int column = 1;  // 1-based
+};
+
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+// An open file. Destroying it releases the descriptor and flushes nothing:
+// every buffer above this level is written out only by an explicit close.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to `size` bytes; 0 at the end of the file.
+  virtual std::size_t read(char* data, std::size_t size) = 0;
+  // Writes all bytes or raises; bytes the disk took before a failure stay.
+  virtual void write(const char* data, std::size_t size) = 0;
+  // Closes the file; a later close or destruction does nothing.
+  virtual void close() = 0;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // -- environment and programs
+  // The environment entries in order, each "NAME=value" as the host has it.
+  virtual std::vector<std::string> environment() = 0;
+  // The directory that holds the running executable (host path).
+  virtual std::string own_directory() = 0;
+  // Starts `program` with `arguments` (argv, argv[0] included) and a copy of
+  // the environment, and waits for it without a time limit. Its exit status
+  // is not looked at. Raises when it can't be started.
+  virtual void run_program(const std::string& program,
+                           const std::vector<std::string>& arguments) = 0;
+
+  // -- the DOS view of the file system
+  virtual char current_drive() = 0;
+  // The current directory of `drive` without the drive and the leading "\"
+  // ("PCB\PCBUTIL", "" for the root); nothing when there is no such drive.
+  virtual std::optional<std::string> current_directory(char drive) = 0;
+  // The entries that match `path`, in DOS search order. Files and
+  // directories only; no hidden or system entries. Empty when nothing
+  // matches or a directory on the way does not exist.
+  virtual std::vector<DosEntry> find_entries(const SearchPath& path) = 0;
+  // Free space of the drive, in bytes, seen from the directory of `path`.
+  virtual std::uint64_t free_space(const SearchPath& path) = 0;
+
+  // -- files in the current directory, by DOS name ("DIRS.LST")
+  // Resolution: the exact spelling, else the first match without case,
+  // else (for writing) a new file of that spelling. Raise on failure.
+  virtual std::unique_ptr<File> open_for_reading(std::string_view name) = 0;
+  virtual std::unique_ptr<File> open_for_writing(std::string_view name) = 0;
+  // Deletes the one ordinary file that `name` resolves to; raises when there
+  // is none or the deletion is refused.
+  virtual void delete_file(std::string_view name) = 0;
+
+  // -- the terminal
+  virtual bool is_terminal(int descriptor) = 0;
+  // Writes to standard output; a failed write is lost, the run goes on.
+  virtual void write_output(std::string_view bytes) = 0;
+  virtual std::optional<TerminalSize> terminal_size() = 0;
+  // Asks the terminal where its cursor is (well-formed answers only).
+  virtual std::optional<CursorPosition> query_cursor_position() = 0;
+  // Pauses briefly, discards typed-ahead input, waits for one key unechoed.
+  virtual void wait_for_key() = 0;
+};
+
+}  // namespace kvl

@@ -1,0 +1,152 @@
+#include "support/fake_system.h"
+
+#include <algorithm>
+
+namespace kvl {
+
+namespace {
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return result;
+}
+
+}  // namespace
+
+class FakeFile : public File {
+ public:
+  FakeFile(FakeSystem& system, std::string name, bool writing)
+      : system_(system), name_(std::move(name)), writing_(writing) {
+    ++system_.open_files_;
+  }
+  ~FakeFile() override { release(); }
+
+  std::size_t read(char* data, std::size_t size) override {
+    system_.check(FakeOp::Read, 0xF001);
+    const std::string& content = system_.files[name_];
+    std::size_t n = std::min(size, content.size() - std::min(position_, content.size()));
+    std::copy_n(content.data() + position_, n, data);
+    position_ += n;
+    return n;
+  }
+
+  void write(const char* data, std::size_t size) override {
+    system_.check(FakeOp::Write, 0xF002);
+    std::string& content = system_.files[name_];
+    if (system_.disk_room && *system_.disk_room < size) {
+      content.append(data, *system_.disk_room);
+      *system_.disk_room = 0;
+      throw Failure(FailureKind::DiskFull, 0xF003);
+    }
+    if (system_.disk_room) *system_.disk_room -= size;
+    content.append(data, size);
+  }
+
+  void close() override {
+    if (!open_) return;
+    release();
+    system_.check(FakeOp::Close, 0xF004);
+  }
+
+ private:
+  void release() {
+    if (open_) {
+      open_ = false;
+      --system_.open_files_;
+    }
+  }
+
+  FakeSystem& system_;
+  std::string name_;
+  [[maybe_unused]] bool writing_;
+  std::size_t position_ = 0;
+  bool open_ = true;
+};
+
+void FakeSystem::fail(FakeOp op, FailureKind kind, int skip, int times) {
+  rules_[op] = Rule{kind, skip, times};
+}
+
+int FakeSystem::calls(FakeOp op) const {
+  auto it = calls_.find(op);
+  return it == calls_.end() ? 0 : it->second;
+}
+
+void FakeSystem::check(FakeOp op, std::uint16_t position) {
+  int made = calls_[op]++;
+  auto it = rules_.find(op);
+  if (it == rules_.end()) return;
+  const Rule& rule = it->second;
+  if (made < rule.skip) return;
+  if (rule.times != 0 && made >= rule.skip + rule.times) return;
+  throw Failure(rule.kind, position);
+}
+
+void FakeSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
+  check(FakeOp::RunProgram, 0xF005);
+  started.push_back(arguments);
+  started.back().insert(started.back().begin(), program);
+  if (child) child(*this, arguments);
+}
+
+std::optional<std::string> FakeSystem::current_directory(char d) {
+  if (d != drive) return std::nullopt;
+  return cwd;
+}
+
+std::string FakeSystem::key_of(const SearchPath& path) {
+  std::string key = path.from_root ? "/" : "^" + std::to_string(path.parents);
+  for (const std::string& component : path.components) key += "\\" + component;
+  return key;
+}
+
+std::vector<DosEntry> FakeSystem::find_entries(const SearchPath& path) {
+  std::string key = key_of(path);
+  searches.push_back(key);
+  auto it = search_results.find(key);
+  if (it == search_results.end()) return {};
+  return it->second;
+}
+
+std::unique_ptr<File> FakeSystem::open_for_reading(std::string_view name) {
+  check(FakeOp::OpenForReading, 0xF006);
+  for (const auto& [existing, content] : files) {
+    if (upper(existing) == upper(name)) return std::make_unique<FakeFile>(*this, existing, false);
+  }
+  throw Failure(FailureKind::FileNotFound, 0xF007);
+}
+
+std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
+  check(FakeOp::OpenForWriting, 0xF008);
+  std::string resolved(name);
+  for (const auto& [existing, content] : files) {
+    if (upper(existing) == upper(name)) {
+      resolved = existing;
+      break;
+    }
+  }
+  files[resolved].clear();
+  return std::make_unique<FakeFile>(*this, resolved, true);
+}
+
+void FakeSystem::delete_file(std::string_view name) {
+  check(FakeOp::Delete, 0xF009);
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (upper(it->first) == upper(name)) {
+      files.erase(it);
+      return;
+    }
+  }
+  throw Failure(FailureKind::FileNotFound, 0xF00A);
+}
+
+bool FakeSystem::is_terminal(int descriptor) {
+  if (descriptor == 0) return stdin_terminal;
+  if (descriptor == 1) return stdout_terminal;
+  return false;
+}
+
+}  // namespace kvl

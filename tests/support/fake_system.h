@@ -1,0 +1,93 @@
+#pragma once
+// An in-memory System for unit tests. Files live in a map, searches answer
+// from a table, and any operation can be made to fail on demand.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/system.h"
+
+namespace kvl {
+
+enum class FakeOp {
+  OpenForReading,
+  OpenForWriting,
+  Read,
+  Write,
+  Close,
+  Delete,
+  RunProgram,
+};
+
+class FakeSystem : public System {
+ public:
+  // The operation fails with `kind` once `skip` calls of it have succeeded;
+  // it goes on failing (`times` calls, 0 for every later call).
+  void fail(FakeOp op, FailureKind kind, int skip = 0, int times = 0);
+  int calls(FakeOp op) const;
+
+  // Files of the current directory, by exact name.
+  std::map<std::string, std::string> files;
+  // Files whose write() accepts only this many bytes more, then "Disk full".
+  std::optional<std::size_t> disk_room;
+  int open_files() const { return open_files_; }
+
+  // Environment entries, in order.
+  std::vector<std::string> env;
+  std::string own_dir = "/opt/kvl/bin";
+  // Each program started: its path and argv. `child` runs in its place.
+  std::vector<std::vector<std::string>> started;
+  std::function<void(FakeSystem&, const std::vector<std::string>&)> child;
+
+  char drive = 'C';
+  std::string cwd = "PCB";  // the current directory of C:, DOS form without leading "\"
+  // Search answers, keyed by the path as text: "/" for from_root, else
+  // "^N" for N parents, then "\" and each component. Missing: no match.
+  std::map<std::string, std::vector<DosEntry>> search_results;
+  std::vector<std::string> searches;
+  std::uint64_t free_bytes = 123456789;
+
+  bool stdout_terminal = false;
+  bool stdin_terminal = false;
+  std::string output;  // everything written to standard output
+  int keys_waited = 0;
+  std::optional<CursorPosition> cursor_answer;
+
+  static std::string key_of(const SearchPath& path);
+
+  std::vector<std::string> environment() override { return env; }
+  std::string own_directory() override { return own_dir; }
+  void run_program(const std::string& program, const std::vector<std::string>& arguments) override;
+  char current_drive() override { return drive; }
+  std::optional<std::string> current_directory(char d) override;
+  std::vector<DosEntry> find_entries(const SearchPath& path) override;
+  std::uint64_t free_space(const SearchPath&) override { return free_bytes; }
+  std::unique_ptr<File> open_for_reading(std::string_view name) override;
+  std::unique_ptr<File> open_for_writing(std::string_view name) override;
+  void delete_file(std::string_view name) override;
+  bool is_terminal(int descriptor) override;
+  void write_output(std::string_view bytes) override { output.append(bytes); }
+  std::optional<TerminalSize> terminal_size() override { return TerminalSize{}; }
+  std::optional<CursorPosition> query_cursor_position() override { return cursor_answer; }
+  void wait_for_key() override { ++keys_waited; }
+
+  // Raises when a failure is due for `op`; counts the call otherwise.
+  void check(FakeOp op, std::uint16_t position);
+
+ private:
+  friend class FakeFile;
+  struct Rule {
+    FailureKind kind;
+    int skip;
+    int times;
+  };
+  std::map<FakeOp, Rule> rules_;
+  std::map<FakeOp, int> calls_;
+  int open_files_ = 0;
+};
+
+}  // namespace kvl
