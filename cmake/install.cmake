@@ -26,9 +26,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KVL developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The summary above becomes the first line of the Description field; this is
+# the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "list the archives, pictures and texts of a directory
-kvl writes the file DIRS.KVL in the current directory: the full path of
+    "kvl writes the file DIRS.KVL in the current directory: the full path of
 every ARJ, LZH and ZIP archive, every GIF picture and every TXT text in
 the directory it is given, grouped by type, one path per line. It has its
 companion kvlcmd, a small DOS-style command interpreter, write the

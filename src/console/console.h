@@ -1,10 +1,10 @@
 #pragma once
 // The program's console: an 80x25 cell model that implements the screen
 // rules exactly, mirrored to a Display (the terminal through terminfo, plain
-// CP437 lines on redirected output, or nothing).
+// lines on redirected output, or nothing).
 
-#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "console/screen.h"
@@ -12,37 +12,50 @@
 
 namespace kvl {
 
-// Where the console's operations are shown besides the model.
-class Display {
+// Where the console's operations are shown besides the model. Each hook is
+// called after the model has done the operation; during a print the model
+// reports every cell and scroll through ScreenObserver.
+class Display : public ScreenObserver {
  public:
   virtual ~Display() = default;
-  virtual void clear(const Screen& screen) = 0;
-  // `text` was printed; `before` is the model before, `screen` after.
-  virtual void print_line(const Screen& before, const Screen& screen, std::string_view text) = 0;
-  virtual void cursor_moved(const Screen& screen) = 0;
-  // Hand-over to a child program and taking the terminal back.
-  virtual void release(const Screen& screen) = 0;
-  virtual void resume(const Screen& screen) = 0;
-  // At exit: attributes reset, cursor shown; no cell changes.
-  virtual void finish(const Screen& screen) = 0;
-  // The bytes that reset the terminal (for a signal handler).
-  virtual std::string reset_sequence() const = 0;
+  void cell_written(int, int, Cell) override {}
+  void scrolled(std::uint8_t) override {}
+
+  virtual void cleared(const Screen&) {}
+  // `text` was printed (print line), its line end done.
+  virtual void line_printed(const Screen&, std::string_view) {}
+  // `text` was written without a line end, or a line end done alone.
+  virtual void written(const Screen&, std::string_view) {}
+  virtual void line_ended(const Screen&) {}
+  // Writes out what is pending, with the cursor where the model has it.
+  virtual void flush(const Screen&) {}
+  // Hand-over to a child program, and taking the terminal back (nothing of
+  // the terminal's state is assumed afterwards).
+  virtual void release(const Screen&) {}
+  virtual void resume(const Screen&) {}
+  // Attributes reset, scroll region reset, cursor shown at the model's
+  // position; no cell changes. The console goes on working afterwards.
+  virtual void finish(const Screen&) {}
+  // The bytes that put the terminal back to normal, for a signal handler.
+  virtual std::string reset_sequence() const { return {}; }
 };
 
 class Console {
  public:
+  // A null `display` shows nothing (the model alone).
   Console(System& system, std::unique_ptr<Display> display);
 
-  // The display standard output calls for: the terminal, plain lines or
-  // nothing, decided once.
+  // The display standard output calls for, decided once: plain lines when
+  // it is not a terminal, or a terminal without cursor addressing or
+  // smaller than 80x24; the terminal itself otherwise.
   static Console for_standard_output(System& system);
 
   void clear();
   void set_colour(int foreground, int background);
   void place_cursor(int row, int column);
   void print_line(std::string_view text);
-  // Writes text at the cursor, wrapping at column 80, with no fit rule and
-  // no line end (the path check's listing cells); line_end() ends the row.
+  // Text at the cursor without the fit rule and without a line end, and a
+  // line end alone (the path check's listing cells).
   void write(std::string_view text);
   void line_end();
 
@@ -52,6 +65,12 @@ class Console {
   void resume_after_child();
   // Resets attributes and shows the cursor; changes no cell.
   void finish();
+  // The same, before something is written to standard output around the
+  // console (the last-resort message).
+  void reset_attributes();
+  // Bytes that reset the terminal's attributes, scroll region and cursor;
+  // safe to write from a signal handler (take a copy beforehand).
+  std::string reset_sequence() const { return display_->reset_sequence(); }
 
   const Screen& screen() const { return screen_; }
   Display& display() { return *display_; }

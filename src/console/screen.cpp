@@ -25,6 +25,13 @@ int Screen::print_line(std::string_view text, ScreenObserver* observer) {
   // it already starts at column 1 (then it wraps instead).
   const int room = kColumns - (column_ - 1);
   if (static_cast<int>(text.size()) > room && column_ != 1) scrolls += line_end(observer);
+  scrolls += write(text, observer);
+  scrolls += line_end(observer);
+  return scrolls;
+}
+
+int Screen::write(std::string_view text, ScreenObserver* observer) {
+  int scrolls = 0;
   for (char c : text) {
     if (column_ > kColumns) scrolls += line_end(observer);
     Cell& cell = cells_[row_ - 1][column_ - 1];
@@ -32,7 +39,6 @@ int Screen::print_line(std::string_view text, ScreenObserver* observer) {
     if (observer) observer->cell_written(row_, column_, cell);
     ++column_;
   }
-  scrolls += line_end(observer);
   return scrolls;
 }
 

@@ -40,6 +40,9 @@ class Screen {
   // Fit rule, wrapping at column 80, then a line end. Returns how many times
   // the text area scrolled.
   int print_line(std::string_view text, ScreenObserver* observer = nullptr);
+  // The text at the cursor, wrapping at column 80, without the fit rule and
+  // without a line end. Returns how many times the text area scrolled.
+  int write(std::string_view text, ScreenObserver* observer = nullptr);
   // Returns whether the text area scrolled.
   bool line_end(ScreenObserver* observer = nullptr);
 

@@ -1,0 +1,71 @@
+#include "console/terminal_capabilities.h"
+
+#include <algorithm>
+
+#include "console/screen.h"
+#include "console/terminal_colours.h"
+#include "console/terminfo.h"
+
+namespace kvl {
+
+std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string& name,
+                                                               int lines) {
+  std::unique_ptr<Terminfo> info = Terminfo::load(name);
+  if (!info) return std::nullopt;
+  const std::string cup = info->string("cup");
+  const std::string csr = info->string("csr");
+  if (cup.empty() || csr.empty()) return std::nullopt;
+
+  TerminalCapabilities caps;
+  caps.lines = std::max(0, info->number("lines"));
+  caps.columns = std::max(0, info->number("cols"));
+  if (lines <= 0) lines = caps.lines > 0 ? caps.lines : Screen::kRows;
+  caps.back_colour_erase = info->flag("bce");
+  caps.auto_margins = info->flag("am");
+  caps.eat_newline_glitch = info->flag("xenl");
+
+  caps.clear_screen = info->string("clear");
+  caps.clear_to_line_end = info->string("el");
+  caps.scroll_forward = info->string("ind");
+  if (caps.scroll_forward.empty()) caps.scroll_forward = "\n";
+  caps.reset_attributes = info->string("sgr0");
+  caps.bold = info->string("bold");
+  caps.hide_cursor = info->string("civis");
+  caps.show_cursor = info->string("cnorm");
+  caps.save_cursor = info->string("sc");
+  caps.restore_cursor = info->string("rc");
+  caps.autowrap_off = info->string("rmam");
+  caps.autowrap_on = info->string("smam");
+  caps.scroll_region_text = Terminfo::format(csr, 0, Screen::kTextRows - 1);
+  caps.scroll_region_reset = Terminfo::format(csr, 0, lines - 1);
+
+  // ANSI colours where the terminal has them; the older setf/setb number
+  // colours in PC order already.
+  const int colours = info->number("colors");
+  const std::string setaf = info->string("setaf");
+  const std::string setab = info->string("setab");
+  const std::string setf = info->string("setf");
+  const std::string setb = info->string("setb");
+  const bool ansi = !setaf.empty() && !setab.empty();
+  if (colours >= 8 && (ansi || (!setf.empty() && !setb.empty()))) {
+    caps.bright_as_bold = colours < 16;
+    for (int pc = 0; pc < 16; ++pc) {
+      const int dark = ansi ? ansi_colour(pc) : (pc & 0x07);
+      const int number = (pc >= 8 && !caps.bright_as_bold) ? dark + 8 : dark;
+      caps.foreground[pc] = Terminfo::format(ansi ? setaf : setf, number);
+    }
+    for (int pc = 0; pc < 8; ++pc) {
+      caps.background[pc] = Terminfo::format(ansi ? setab : setb, ansi ? ansi_colour(pc) : pc);
+    }
+  }
+
+  caps.cursor_address.reserve(Screen::kRows * Screen::kColumns);
+  for (int row = 0; row < Screen::kRows; ++row) {
+    for (int column = 0; column < Screen::kColumns; ++column) {
+      caps.cursor_address.push_back(Terminfo::format(cup, row, column));
+    }
+  }
+  return caps;
+}
+
+}  // namespace kvl

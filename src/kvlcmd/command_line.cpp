@@ -1,0 +1,58 @@
+#include "kvlcmd/command_line.h"
+
+namespace kvl {
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool is_command(std::string_view command, std::string_view word) {
+  if (command.size() != word.size()) return false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (upper(command[i]) != upper(word[i])) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> command_line_of(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || !is_command(arguments[0], "/C")) return std::nullopt;
+  std::string line;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (i > 1) line += ' ';
+    line += arguments[i];
+  }
+  return line;
+}
+
+ParsedCommand parse_command_line(std::string_view line) {
+  ParsedCommand parsed;
+  std::string_view head = line;
+  std::size_t redirect = line.rfind('>');
+  if (redirect != std::string_view::npos) {
+    parsed.redirection = std::string(trim_blanks(line.substr(redirect + 1)));
+    head = line.substr(0, redirect);
+  }
+  while (!head.empty() && head.front() == ' ') head.remove_prefix(1);
+
+  std::size_t word_end = head.find(' ');
+  parsed.command = std::string(head.substr(0, word_end));
+  if (word_end == std::string_view::npos) return parsed;
+
+  std::string_view argument = head.substr(word_end + 1);
+  // The blank before ">" separates; it is not part of the argument.
+  if (parsed.redirection && !argument.empty() && argument.back() == ' ') {
+    argument.remove_suffix(1);
+  }
+  parsed.argument = std::string(argument);
+  return parsed;
+}
+
+}  // namespace kvl

@@ -1,0 +1,105 @@
+#include "platform/dos_names.h"
+
+#include <cstring>
+
+namespace kvl {
+
+namespace {
+
+bool is_name_character(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return true;
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+// Copies one part of `text` into `out` (`width` wide, blank-padded); a "*"
+// fills the rest with "?" and ends the part. Characters beyond the width are
+// dropped, as DOS drops them.
+void fill_part(std::string_view text, char* out, std::size_t width) {
+  std::memset(out, ' ', width);
+  for (std::size_t i = 0; i < text.size() && i < width; ++i) {
+    if (text[i] == '*') {
+      std::memset(out + i, '?', width - i);
+      return;
+    }
+    out[i] = upper_ascii(text[i]);
+  }
+  // A "*" past the width changes nothing: the part is full already.
+}
+
+}  // namespace
+
+char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string upper_ascii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = upper_ascii(c);
+  return result;
+}
+
+bool equal_without_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_hidden_name(std::string_view name) {
+  return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
+
+bool is_dos_name(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8) return false;
+  if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
+  for (char c : base) {
+    if (!is_name_character(upper_ascii(c))) return false;
+  }
+  for (char c : extension) {
+    if (!is_name_character(upper_ascii(c))) return false;
+  }
+  return true;
+}
+
+bool has_wildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+NameKey name_key(std::string_view upper_name) {
+  NameKey key;
+  key.fill(' ');
+  if (upper_name == "." || upper_name == "..") {
+    std::memcpy(key.data(), upper_name.data(), upper_name.size());
+    return key;
+  }
+  std::size_t dot = upper_name.find('.');
+  std::string_view base = upper_name.substr(0, dot);
+  std::memcpy(key.data(), base.data(), base.size() < 8 ? base.size() : 8);
+  if (dot != std::string_view::npos) {
+    std::string_view extension = upper_name.substr(dot + 1);
+    std::memcpy(key.data() + 8, extension.data(), extension.size() < 3 ? extension.size() : 3);
+  }
+  return key;
+}
+
+DosPattern::DosPattern(std::string_view pattern) {
+  std::size_t dot = pattern.find('.');
+  fill_part(pattern.substr(0, dot), mask_.data(), 8);
+  std::string_view extension;
+  if (dot != std::string_view::npos) {
+    extension = pattern.substr(dot + 1);
+    extension = extension.substr(0, extension.find('.'));
+  }
+  fill_part(extension, mask_.data() + 8, 3);
+}
+
+bool DosPattern::matches(const NameKey& key) const {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (mask_[i] != '?' && mask_[i] != key[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace kvl

@@ -1,0 +1,118 @@
+#include "listbuilder/entry_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "support/fake_system.h"
+
+namespace kvl {
+namespace {
+
+// Every entry head a listing yields until at end of listing; "!" marks the
+// read that failed on a blanks-only rest.
+std::vector<std::string> heads_of(const std::string& listing) {
+  FakeSystem system;
+  system.files["DIRS.LST"] = listing;
+  std::unique_ptr<File> file = system.open_for_reading("DIRS.LST");
+  EntryReader reader(*file);
+  std::vector<std::string> heads;
+  while (!reader.at_end()) {
+    try {
+      heads.emplace_back(reader.read_entry().head());
+    } catch (const Failure&) {
+      heads.emplace_back("!");
+      break;
+    }
+  }
+  return heads;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string listing;
+  std::vector<std::string> heads;
+};
+
+class EntryReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(EntryReaderTest, YieldsTheEntryHeads) {
+  EXPECT_EQ(heads_of(GetParam().listing), GetParam().heads);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, EntryReaderTest,
+    ::testing::Values(
+        ReaderCase{"worked_example", "NEWS     TXT      4096 05-17-94   9:03a\r\n", {"NEWS     TXT"}},
+        ReaderCase{"comma_splits", "NEWS     TXT    12,288 05-17-94   9:03a\r\n",
+                   {"NEWS     TXT", "288 05-17-94"}},
+        ReaderCase{"two_commas", "A,B,C\r\n", {"A", "B", "C"}},
+        ReaderCase{"comma_at_start_gives_empty_entry", ",X\r\n", {"", "X"}},
+        ReaderCase{"leading_blanks_and_tabs", "  \t NEWS     TXT\r\n", {"NEWS     TXT"}},
+        ReaderCase{"trailing_blanks_removed", "ABC ZIP   \r\n", {"ABC ZIP"}},
+        ReaderCase{"trailing_tab_stays", "ABC ZIP\t\r\n", {"ABC ZIP\t"}},
+        ReaderCase{"blanks_inside_head_then_more", "AB          X\r\n", {"AB          "}},
+        ReaderCase{"empty_line_is_an_entry", "\r\nA\r\n", {"", "A"}},
+        ReaderCase{"cr_without_lf_ends_entry", "AB\rCD\r\n", {"AB", "CD"}},
+        ReaderCase{"lf_alone_ends_nothing", "AB\nCD\nEF\r\n", {"ABCDEF"}},
+        ReaderCase{"cr_after_dropped_lf_is_dropped", "AB\n\rCD\r\n", {"ABCD"}},
+        ReaderCase{"second_cr_after_lf_ends", "AB\n\r\rCD\r\n", {"AB", "CD"}},
+        ReaderCase{"nul_dropped", "N\0EWS     TXT\r\n"s, {"NEWS     TXT"}},
+        ReaderCase{"nul_then_quote_is_unquoted", "\0\"Q,R\" X\r\n"s, {"Q", "R\" X"}},
+        ReaderCase{"quoted_entry_spans_commas_and_lines", "\"A,B\r\nC\" \r\nD\r\n", {"A,B\r\nC", "D"}},
+        ReaderCase{"quoted_then_comma", "\"AB\" ,CD\r\n", {"AB", "CD"}},
+        ReaderCase{"quoted_then_other_byte", "\"AB\"CD\r\n", {"AB", "CD"}},
+        ReaderCase{"tab_then_quote", "\t\"A B\" rest\r\n", {"A B"}},
+        ReaderCase{"unclosed_quote", "\"ABC", {"ABC"}},
+        ReaderCase{"eof_mark_ends_data", "A\r\n\x1A" "B\r\n", {"A"}},
+        ReaderCase{"eof_mark_inside_line", "AB\x1A" "CD\r\n", {"AB"}},
+        ReaderCase{"last_line_without_crlf", "A\r\nB", {"A", "B"}},
+        ReaderCase{"blanks_after_last_line_fail", "A\r\n   ", {"A", "!"}},
+        ReaderCase{"blanks_then_eof_mark_fail", "A\r\n  \x1A", {"A", "!"}},
+        ReaderCase{"blank_line_in_middle", "A\r\n   \r\nB\r\n", {"A", "", "B"}},
+        ReaderCase{"long_line_keeps_head", std::string(100000, 'X') + "\r\nB\r\n",
+                   {"XXXXXXXXXXXX", "B"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EntryReader, EmptyListingFailsAtFirstRead) {
+  FakeSystem system;
+  for (std::string listing : {""s, "\x1A" "ABC"s, "    "s}) {
+    system.files["DIRS.LST"] = listing;
+    std::unique_ptr<File> file = system.open_for_reading("DIRS.LST");
+    EntryReader reader(*file);
+    EXPECT_THROW(reader.read_entry(), Failure) << listing;
+  }
+}
+
+struct PartsCase {
+  std::string entry;
+  std::string columns;
+  std::string name;
+  std::string extension;
+};
+
+TEST(ListingEntry, Parts) {
+  const PartsCase cases[] = {
+      {"NEWS     TXT", "TXT", "NEWS", "TXT"},
+      {"ABC ZIP", "ZIP", "ABC ZIP", "ZIP"},
+      {"ABCDEARJ", "ARJ", "ABCDEARJ", "EARJ"},
+      {"ABCDEFGHITXT", "TXT", "ABCDEFGH", "ITXT"},
+      {"MY FILE  TXT", "TXT", "MY FILE", "TXT"},
+      {"AB", "AB", "AB", "AB"},
+      {"", "", "", ""},
+  };
+  for (const PartsCase& c : cases) {
+    ListingEntry entry;
+    for (char ch : c.entry) entry.append(ch);
+    EXPECT_EQ(entry.extension_columns(), c.columns) << c.entry;
+    EXPECT_EQ(entry.name_part(), c.name) << c.entry;
+    EXPECT_EQ(entry.extension_part(), c.extension) << c.entry;
+  }
+}
+
+}  // namespace
+}  // namespace kvl

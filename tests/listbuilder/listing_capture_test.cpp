@@ -1,0 +1,64 @@
+#include "listbuilder/listing_capture.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/failure.h"
+#include "support/fake_system.h"
+#include "support/test_console.h"
+
+namespace kvl {
+namespace {
+
+TEST(ListingCapture, InterpreterFromTheFirstExactComspecEntry) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string interpreter;
+  };
+  const Case cases[] = {
+      {{}, "/opt/kvl/bin/kvlcmd"},
+      {{"PATH=/bin", "COMSPEC=/bin/sh"}, "/bin/sh"},
+      {{"comspec=/a", "COMSPEC =/b", "COMSPEC", "C", "X=COMSPEC=/c"}, "/opt/kvl/bin/kvlcmd"},
+      {{"comspec=/a", "COMSPEC=/second"}, "/second"},
+      {{"COMSPEC=/first", "COMSPEC=/second"}, "/first"},
+      {{"COMSPEC="}, ""},
+      {{"COMSPEC==x y"}, "=x y"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(interpreter_path(c.environment, "/opt/kvl/bin"), c.interpreter);
+  }
+}
+
+TEST(ListingCapture, StartsTheInterpreterWithTheListingCommand) {
+  FakeSystem system;
+  system.env = {"COMSPEC=/usr/bin/kvlcmd"};
+  Console console = make_test_console(system);
+  listing_capture(system, console, "C:\\PCB\\PCBUTIL ");
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(system.started[0],
+            (std::vector<std::string>{"/usr/bin/kvlcmd", "/usr/bin/kvlcmd", "/C",
+                                      "DIR C:\\PCB\\PCBUTIL  >DIRS.LST"}));
+}
+
+TEST(ListingCapture, CommandOfAtMost124Characters) {
+  FakeSystem system;
+  system.files["DIRS.LST"] = "old";
+  Console console = make_test_console(system);
+  std::string path110 = "C:\\" + std::string(107, 'A');
+  EXPECT_EQ(listing_command(path110).size(), 124u);
+  listing_capture(system, console, path110);
+  EXPECT_EQ(system.started.size(), 1u);
+
+  EXPECT_THROW(listing_capture(system, console, path110 + "A"), Failure);
+  EXPECT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(system.files["DIRS.LST"], "old");
+}
+
+TEST(ListingCapture, InterpreterThatCannotStartIsAFailure) {
+  FakeSystem system;
+  system.fail(FakeOp::RunProgram, FailureKind::FileNotFound);
+  Console console = make_test_console(system);
+  EXPECT_THROW(listing_capture(system, console, "C:\\X"), Failure);
+}
+
+}  // namespace
+}  // namespace kvl

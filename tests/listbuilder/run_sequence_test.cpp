@@ -1,0 +1,245 @@
+#include "listbuilder/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/fake_system.h"
+#include "support/test_console.h"
+
+namespace kvl {
+namespace {
+
+const std::string kListing =
+    "\r\n"
+    " Volume in drive C has no label\r\n"
+    " Directory of C:\\PCB\\PCBUTIL\r\n"
+    "\r\n"
+    ".            <DIR>     05-17-94   9:03a\r\n"
+    "..           <DIR>     05-17-94   9:03a\r\n"
+    "NEWS     TXT      4096 05-17-94   9:03a\r\n"
+    "PACK     ZIP      1024 05-17-94   9:03a\r\n"
+    "OLD      ARJ       100 05-17-94   9:03a\r\n"
+    "DOCS     LZH       100 05-17-94   9:03a\r\n"
+    "PIC      GIF       100 05-17-94   9:03a\r\n"
+    "MORE     ARJ       100 05-17-94   9:03a\r\n"
+    "        8 file(s)       5620 bytes\r\n"
+    "                   123456789 bytes free\r\n";
+
+const std::string kListFile =
+    "C:\\PCB\\PCBUTIL\\OLD.ARJ\r\n"
+    "C:\\PCB\\PCBUTIL\\MORE.ARJ\r\n"
+    "C:\\PCB\\PCBUTIL\\DOCS.LZH\r\n"
+    "C:\\PCB\\PCBUTIL\\PACK.ZIP\r\n"
+    "C:\\PCB\\PCBUTIL\\PIC.GIF\r\n"
+    "C:\\PCB\\PCBUTIL\\NEWS.TXT\r\n";
+
+// A fake machine with C:\PCB\PCBUTIL and an interpreter that writes kListing.
+struct Machine {
+  FakeSystem system;
+  std::string listing = kListing;
+
+  Machine() {
+    system.cwd = "WORK";
+    system.search_results["/\\PCB\\PCBUTIL"] = {DosEntry{"PCBUTIL", true, 0, 0}};
+    system.search_results["^0\\*.*"] = {DosEntry{".", true, 0, 0}, DosEntry{"..", true, 0, 0},
+                                        DosEntry{"A.TXT", false, 5, 0}};
+    system.search_results["/\\PCB\\*.*"] = system.search_results["^0\\*.*"];
+    system.child = [this](FakeSystem& s, const std::vector<std::string>&) {
+      s.files["DIRS.LST"] = listing;
+    };
+  }
+
+  int run(const std::string& tail) {
+    Console console = make_test_console(system);
+    return kvl::run(system, console, tail);
+  }
+
+  bool has(const std::string& name) const { return system.files.count(name) > 0; }
+};
+
+std::string banner() {
+  std::string top = "\xDA" + std::string(78, '\xC4') + "\xBF";
+  std::string middle = "\xB3" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "\xB3";
+  std::string bottom = "\xC0" + std::string(78, '\xC4') + "\xD9";
+  return top + "\r\n" + middle + "\r\n" + bottom + "\r\n\r\n";
+}
+
+std::string progress(int passes) {
+  const char* messages[] = {"Now Processing ARJ Archives.", "Now Processing LHA Archives.",
+                            "Now Processing ZIP Archives.", "Now Processing GIF Files.",
+                            "Now Processing TXT Files."};
+  std::string text;
+  for (int i = 0; i < passes; ++i) text += std::string(messages[i]) + "\r\n";
+  return text;
+}
+
+std::string failure_screen(const std::string& target) {
+  return banner() + "Syntax:  KVL [drive/path]\r\n\r\n        Eg:  KVL C:\\PCB\\PCBUTIL\r\n\r\n\r\n" +
+         "KVL Error -->  \r\n " + target + "  :  Does not exist or is misspelled.\r\n";
+}
+
+const std::string kPathCheck =
+    "C:\\WORK\r\n"
+    "PCBUTIL     <DIR> \r\n"
+    " 123456789 Bytes free\r\n";
+
+TEST(RunSequence, WorkingRun) {
+  Machine m;
+  EXPECT_EQ(m.run("c:\\pcb\\pcbutil"), 0);
+  EXPECT_EQ(m.system.files["DIRS.KVL"], kListFile);
+  EXPECT_FALSE(m.has("DIRS.LST"));
+  EXPECT_EQ(m.system.output, kPathCheck + banner() + progress(5) +
+                                 "Done processing, file saved as --> DIRS.KVL\r\n");
+  ASSERT_EQ(m.system.started.size(), 1u);
+  EXPECT_EQ(m.system.started[0].back(), "DIR C:\\PCB\\PCBUTIL >DIRS.LST");
+  EXPECT_EQ(m.system.open_files(), 0);
+}
+
+TEST(RunSequence, UsageScreens) {
+  struct Case {
+    std::string tail;
+    std::string error_line;
+  };
+  const Case cases[] = {
+      {"", " You must enter a valid drive and path."},
+      {"    ", " You must enter a valid drive and path."},
+      {"C:\\PCB\\", " You do not need to add the trailing backslash."},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.system.files["DIRS.KVL"] = "earlier";
+    EXPECT_EQ(m.run(c.tail), 2) << c.tail;
+    EXPECT_EQ(m.system.files["DIRS.KVL"], "earlier");
+    EXPECT_TRUE(m.system.started.empty());
+    std::string expected = banner() + "Syntax:  KVL [drive/path]\r\n\r\n        Eg:  KVL C:\\PCB\\PCBUTIL\r\n\r\n\r\n" +
+                           "KVL Error --> \r\n" + c.error_line + "\r\n";
+    EXPECT_TRUE(m.system.output.ends_with(expected)) << m.system.output;
+  }
+}
+
+TEST(RunSequence, EmptyPathInAnEmptyRootFails) {
+  Machine m;
+  m.system.cwd = "";
+  m.system.search_results.erase("/\\*.*");
+  EXPECT_EQ(m.run(""), 1);
+  EXPECT_TRUE(m.system.output.ends_with(failure_screen("")));
+}
+
+// Every failure ends on the failure screen with status 1, the files left as
+// the failing step leaves them and nothing open.
+struct FailureCase {
+  const char* name;
+  std::string tail;
+  std::function<void(Machine&)> arrange;
+  std::optional<std::string> list_file;  // DIRS.KVL afterwards; nullopt: absent
+  bool listing_stays;
+  int progress_shown;
+};
+
+class RunFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunFailureTest, EndsOnTheFailureScreen) {
+  const FailureCase& c = GetParam();
+  Machine m;
+  c.arrange(m);
+  EXPECT_EQ(m.run(c.tail), 1);
+  std::string target = c.tail;
+  for (char& ch : target) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_TRUE(m.system.output.ends_with(failure_screen(target))) << m.system.output;
+  if (c.list_file) {
+    EXPECT_EQ(m.system.files["DIRS.KVL"], *c.list_file);
+  } else {
+    EXPECT_FALSE(m.has("DIRS.KVL"));
+  }
+  EXPECT_EQ(m.has("DIRS.LST"), c.listing_stays);
+  int shown = 0;
+  for (std::size_t at = m.system.output.find("Now Processing"); at != std::string::npos;
+       at = m.system.output.find("Now Processing", at + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, c.progress_shown);
+  EXPECT_EQ(m.system.open_files(), 0);
+}
+
+const std::string kArj = kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\DOCS"));
+const std::string kArjLzh = kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\PACK"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RunFailureTest,
+    ::testing::Values(
+        FailureCase{"no_match", "C:\\NOPE", [](Machine&) {}, std::nullopt, false, 0},
+        FailureCase{"malformed", "C:\\A;B", [](Machine&) {}, std::nullopt, false, 0},
+        FailureCase{"no_such_drive", "D:\\PCB", [](Machine&) {}, std::nullopt, false, 0},
+        FailureCase{"tab_before_path", "\tC:\\PCB\\PCBUTIL", [](Machine&) {}, std::nullopt, false, 0},
+        FailureCase{"command_too_long", "C:\\" + std::string(108, 'A'),
+                    [](Machine& m) {
+                      m.system.search_results["/\\" + std::string(108, 'A')] = {DosEntry{"A", true, 0, 0}};
+                    },
+                    std::nullopt, false, 0},
+        FailureCase{"interpreter_not_started", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::FileNotFound); },
+                    std::nullopt, false, 0},
+        FailureCase{"listing_missing", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.child = nullptr; }, std::nullopt, false, 0},
+        FailureCase{"list_file_unopenable", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) {
+                      m.system.fail(FakeOp::OpenForWriting, FailureKind::PermissionDenied);
+                    },
+                    std::nullopt, true, 0},
+        FailureCase{"empty_listing", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) {
+                      m.listing = "";
+                      m.system.files["DIRS.KVL"] = "earlier";
+                    },
+                    "", true, 1},
+        FailureCase{"blanks_only_rest", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.listing = kListing + "   "; }, kArj, true, 1},
+        FailureCase{"reopen_fails_at_pass_3", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) {
+                      m.system.fail(FakeOp::OpenForReading, FailureKind::FileNotFound, 2);
+                    },
+                    kArjLzh, true, 2},
+        FailureCase{"read_error_in_pass_3", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 4); },
+                    kArjLzh, true, 3},
+        FailureCase{"write_error_at_close", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::Write, FailureKind::DeviceIoError); },
+                    "", true, 5},
+        FailureCase{"disk_full_cuts_the_last_line", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.disk_room = 30; }, kListFile.substr(0, 30), true, 5},
+        FailureCase{"deletion_refused", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::PermissionDenied); },
+                    kListFile, true, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
+  struct Case {
+    bool terminals;
+    int close_skip;  // the close that fails too; -1 for none
+    std::string messages;
+    int keys;
+  };
+  const std::string disk_full = "\r\nDisk full in line 400 of module KVL      at address 0000:F002\r\n";
+  const std::string close_error = "\r\nDevice I/O error in line 400 of module KVL      at address 0000:F004\r\n";
+  const Case cases[] = {
+      {false, -1, disk_full, 0},
+      {true, -1, disk_full + "\r\nHit any key to return to system\r\n", 1},
+      {true, 2, close_error + disk_full + "\r\nHit any key to return to system\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.system.stdout_terminal = m.system.stdin_terminal = c.terminals;
+    m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 4);
+    m.system.fail(FakeOp::Write, FailureKind::DiskFull);
+    if (c.close_skip >= 0) m.system.fail(FakeOp::Close, FailureKind::DeviceIoError, c.close_skip, 1);
+    EXPECT_EQ(m.run("C:\\PCB\\PCBUTIL"), 1);
+    EXPECT_TRUE(m.system.output.ends_with(failure_screen("C:\\PCB\\PCBUTIL") + c.messages))
+        << m.system.output;
+    EXPECT_EQ(m.system.keys_waited, c.keys);
+    EXPECT_EQ(m.system.open_files(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,34 @@
+#pragma once
+// Runs a program in a pseudo-terminal of 80x25 whose output goes into an
+// emulated terminal, and tells what the terminal showed when it ended.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "terminal/screen_shot.h"
+
+namespace kvl {
+
+struct TerminalRequest {
+  std::vector<std::string> argv;  // argv[0] is the program file's path
+  // NAME=value entries. TERM=xterm-256color, LANG and LC_ALL=C.UTF-8 and a
+  // PATH are added unless given here.
+  std::vector<std::string> environment;
+  std::string directory;  // working directory; empty: this one
+  // Once the screen shows `prompt`, `keys` are typed, and typed again every
+  // 0.3 s until the program ends (a program may discard typed-ahead keys).
+  std::string prompt;
+  std::string keys;
+  std::chrono::milliseconds timeout{10000};
+};
+
+struct TerminalRun {
+  bool timed_out = false;  // then the program was killed
+  int exit_status = -1;    // -1 when a signal ended it
+  ScreenShot screen;
+};
+
+TerminalRun run_in_terminal(const TerminalRequest& request);
+
+}  // namespace kvl

@@ -1,0 +1,230 @@
+// kvl's screens as a terminal shows them: the built program run in an
+// 80x25 pseudo-terminal, every cell and colour read back.
+
+#include <filesystem>
+#include <fstream>
+#include <cstdlib>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "terminal/pty_terminal.h"
+
+namespace kvl {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBlack = 0, kBlue = 1, kGrey = 7, kLightGreen = 10, kYellow = 14;
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+const std::string kBoxTop = "┌" + repeat("─", 78) + "┐";
+const std::string kBoxMiddle = "│" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "│";
+const std::string kBoxBottom = "└" + repeat("─", 78) + "┘";
+const char* const kProgress[] = {
+    "Now Processing ARJ Archives.", "Now Processing LHA Archives.", "Now Processing ZIP Archives.",
+    "Now Processing GIF Files.",    "Now Processing TXT Files.",
+};
+const char kCompletion[] = "Done processing, file saved as --> DIRS.KVL";
+
+// Every cell not written in `rest`; the box on rows 1 to 3.
+ExpectedScreen banner_screen(int rest_foreground, int rest_background) {
+  ExpectedScreen screen(rest_foreground, rest_background);
+  screen.text(1, 1, kBoxTop, kYellow, kBlue)
+      .text(2, 1, kBoxMiddle, kYellow, kBlue)
+      .text(3, 1, kBoxBottom, kYellow, kBlue);
+  return screen;
+}
+
+// The usage and failure screens down to the error prefix on row 10.
+ExpectedScreen error_screen(int rest_foreground, int rest_background, const std::string& prefix) {
+  ExpectedScreen screen = banner_screen(rest_foreground, rest_background);
+  screen.text(5, 1, "Syntax:  KVL [drive/path]", kGrey, kBlack)
+      .text(7, 1, "        Eg:  KVL C:\\PCB\\PCBUTIL", kGrey, kBlack)
+      .text(10, 1, prefix, kLightGreen, kBlack);
+  return screen;
+}
+
+ExpectedScreen working_screen(int first_row) {
+  ExpectedScreen screen = banner_screen(kBlack, kBlack);
+  for (int i = 0; i < 5; ++i) screen.text(first_row + i, 1, kProgress[i], kGrey, kBlack);
+  screen.text(first_row + 5, 1, kCompletion, kGrey, kBlack).cursor(first_row + 6, 1);
+  return screen;
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+class KvlScreens : public ::testing::Test {
+ protected:
+  KvlScreens() {
+    std::string pattern = (fs::temp_directory_path() / "kvlscrXXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    work_ = pattern;
+    fs::create_directory(work_ / "DATA");
+    for (const char* name : {"NEWS.TXT", "A.ZIP", "PIC.GIF"}) write_file(work_ / "DATA" / name, "x");
+  }
+  ~KvlScreens() override {
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+  }
+
+  // A command interpreter for COMSPEC: a shell script that runs `body` and
+  // writes `listing` as DIRS.LST ($1 is "/C", $2 the listing command).
+  std::string interpreter(const std::string& body, const std::string& listing) {
+    fs::path listing_file = work_ / "listing.txt";
+    write_file(listing_file, listing);
+    fs::path script = work_ / "interp.sh";
+    write_file(script, "#!/bin/sh\n" + body + "\ncat '" + listing_file.string() + "' >DIRS.LST\n");
+    fs::permissions(script, fs::perms::owner_all);
+    return "COMSPEC=" + script.string();
+  }
+
+  TerminalRun run_kvl(const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment = {},
+                      const std::string& prompt = "", const std::string& keys = "") {
+    TerminalRequest request;
+    request.argv = {KVL_BINARY};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    request.environment = environment;
+    request.directory = work_.string();
+    request.prompt = prompt;
+    request.keys = keys;
+    TerminalRun run = run_in_terminal(request);
+    EXPECT_FALSE(run.timed_out);
+    // Whatever the screen, kvl leaves the terminal as a shell wants it.
+    EXPECT_TRUE(run.screen.attributes_reset) << "attributes not reset at exit";
+    EXPECT_TRUE(run.screen.cursor_visible) << "cursor hidden at exit";
+    EXPECT_FALSE(run.screen.alternate_screen_used);
+    EXPECT_TRUE(run.screen.scroll_region_reset) << "scroll region left set";
+    return run;
+  }
+
+  fs::path work_;
+};
+
+TEST_F(KvlScreens, WorkingRun) {
+  // The wildcard path makes the invisible path check write over 30 rows:
+  // none of it may show.
+  for (int i = 0; i < 120; ++i) write_file(work_ / "DATA" / ("F" + std::to_string(i) + ".DAT"), "");
+  for (const char* path : {"data", "data\\*.*"}) {
+    SCOPED_TRACE(path);
+    TerminalRun run = run_kvl({path});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(ScreensMatch(run.screen, working_screen(5)));
+  }
+}
+
+TEST_F(KvlScreens, UsageScreens) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error_line;
+  };
+  const Case cases[] = {
+      {{}, " You must enter a valid drive and path."},
+      {{"data\\"}, " You do not need to add the trailing backslash."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error_line);
+    TerminalRun run = run_kvl(c.args);
+    EXPECT_EQ(run.exit_status, 2);
+    ExpectedScreen expected = error_screen(kBlack, kBlack, "KVL Error --> ");
+    expected.text(10, 14, c.error_line, kYellow, kBlack).cursor(11, 1);
+    EXPECT_TRUE(ScreensMatch(run.screen, expected));
+  }
+}
+
+TEST_F(KvlScreens, FailureScreenFromPathCheck) {
+  struct Case {
+    int length;  // of the target path
+    int line_row, line_column, cursor_row;
+  };
+  const Case cases[] = {
+      {29, 10, 14, 11},  // ends exactly in column 80
+      {30, 11, 1, 12},   // no longer fits after the prefix
+      {43, 11, 1, 13},   // wraps to row 12
+  };
+  for (const Case& c : cases) {
+    std::string path = repeat("NOTHERE\\", 6).substr(0, c.length);
+    SCOPED_TRACE(path);
+    TerminalRun run = run_kvl({path});
+    EXPECT_EQ(run.exit_status, 1);
+    // Cleared in the invisible state: untouched cells are black on black.
+    ExpectedScreen expected = error_screen(kBlack, kBlack, "KVL Error -->  ");
+    expected.text(c.line_row, c.line_column, " " + path + "  :  Does not exist or is misspelled.",
+                  kYellow, kBlack)
+        .cursor(c.cursor_row, 1);
+    EXPECT_TRUE(ScreensMatch(run.screen, expected));
+  }
+}
+
+const char kDataFailureLine[] = " DATA  :  Does not exist or is misspelled.";
+
+TEST_F(KvlScreens, FailureScreenAfterBanner) {
+  // An interpreter that can't be started: the failure screen is cleared in
+  // light grey on black, the pair current after the banner.
+  TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + (work_ / "no-such-shell").string()});
+  EXPECT_EQ(run.exit_status, 1);
+  ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
+  expected.text(10, 14, kDataFailureLine, kYellow, kBlack).cursor(11, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+const char kListing[] = "NEWS     TXT      4096 05-17-94   9:03a\r\n";
+
+TEST_F(KvlScreens, HandOverOutputStaysAboveProgress) {
+  TerminalRun run = run_kvl(
+      {"data"}, {interpreter("printf 'child %s\\n' \"$1\" \"$2\"", kListing)});
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectedScreen expected = working_screen(7);
+  expected.text(5, 1, "child /C", kAnyColour, kAnyColour)
+      .text(6, 1, "child DIR DATA >DIRS.LST", kAnyColour, kAnyColour);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+TEST_F(KvlScreens, HandOverOnLastRowScrollsTextArea) {
+  // The cursor left on row 25: a line end first, so every message is printed
+  // on row 24 and scrolls rows 1 to 24; row 25 keeps what the child wrote.
+  TerminalRun run =
+      run_kvl({"data"}, {interpreter("printf '\\033[25;1Hchild on row 25'", kListing)});
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectedScreen expected(kBlack, kBlack);  // the box scrolled away
+  for (int row = 18; row <= 24; ++row) expected.blank_row(row, kGrey, kBlack);
+  for (int i = 0; i < 5; ++i) expected.text(18 + i, 1, kProgress[i], kGrey, kBlack);
+  expected.text(23, 1, kCompletion, kGrey, kBlack)
+      .text(25, 1, "child on row 25", kAnyColour, kAnyColour)
+      .cursor(24, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
+  // The ARJ pass buffers one path line, then finds only blanks: the failure
+  // screen. Closing the list file, which is the full device, then fails too.
+  fs::create_symlink("/dev/full", work_ / "DIRS.KVL");
+  TerminalRun run = run_kvl({"data"}, {interpreter("", "A        ARJ\r\n   ")},
+                            "Hit any key to return to system", "k");
+  EXPECT_EQ(run.exit_status, 1);
+  std::string message = run.screen.row_text(12);
+  EXPECT_TRUE(std::regex_match(
+      message, std::regex("Disk full in line 400 of module KVL      at address "
+                          "[0-9A-F]{4}:[0-9A-F]{4} *")))
+      << message;
+  ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
+  expected.text(10, 14, kDataFailureLine, kYellow, kBlack)
+      .text(12, 1, message.substr(0, 61), kAnyColour, kAnyColour)
+      .text(14, 1, "Hit any key to return to system", kAnyColour, kAnyColour)
+      .cursor(15, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,49 @@
+#pragma once
+// An emulated 80x25 terminal (libvterm): bytes a program wrote go in, the
+// terminal's answers (a cursor position report) come out, and a ScreenShot
+// tells what it shows.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "terminal/screen_shot.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace kvl {
+
+class VtermScreen {
+ public:
+  VtermScreen();
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void feed(std::string_view bytes);
+  // What the terminal answered since the last call, for the program's input.
+  std::string take_answers();
+
+  bool shows(std::string_view utf8) const;
+  ScreenShot shot() const;
+  // Changes the screen: call after shot().
+  bool scroll_region_reset();
+
+  // Written by libvterm's property callback.
+  struct Properties {
+    bool cursor_visible = true;
+    bool alternate_screen_used = false;
+  };
+
+ private:
+  struct Deleter {
+    void operator()(VTerm* vt) const;
+  };
+  std::unique_ptr<VTerm, Deleter> vt_;
+  VTermScreen* screen_ = nullptr;  // owned by vt_
+  std::string answers_;
+  Properties properties_;
+};
+
+}  // namespace kvl
