@@ -229,3 +229,29 @@ TEST_F(Fixture, FullDiskForTheListFile) {
 
 }  // namespace
 }  // namespace kvl::e2e
+
+namespace kvl::e2e {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A listing that is one line of 1 GiB without CR, read with the address
+// space limited to 256 MiB: the reader keeps only the entry head.
+TEST_F(Fixture, GigabyteLineInBoundedMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space";
+  work.write("lister", "#!/bin/sh\n"
+                       "printf 'A        ZIP' > DIRS.LST\n"
+                       "truncate -s 1073741836 DIRS.LST\n");
+  chmod((work / "lister").c_str(), 0755);
+  Outcome out = run_captured({"/usr/bin/prlimit", "--as=268435456", "--", kKvl, data.path()}, work.path(),
+                             {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "lister")});
+  EXPECT_EQ(out.status, 0) << out.output;
+  EXPECT_EQ(work.read("DIRS.KVL"), target() + "\\A.ZIP\r\n");
+}
+
+}  // namespace
+}  // namespace kvl::e2e

@@ -1,0 +1,93 @@
+#include "kvlcmd/dir_command.h"
+
+#include <string>
+#include <vector>
+
+#include "kvlcmd/dir_listing.h"
+#include "listbuilder/full_path.h"
+
+namespace kvl {
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool has_wildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// "C:\PCB\" -> "C:\PCB", "C:\" stays: DOS names the root with its "\".
+std::string_view without_closing_separator(std::string_view directory) {
+  if (directory.size() > 3 && is_separator(directory.back())) directory.remove_suffix(1);
+  return directory;
+}
+
+// The directory that holds the last component: "C:\PCB\*.ZIP" -> "C:\PCB".
+std::string_view parent_of(std::string_view path) {
+  std::size_t last = path.find_last_of("\\/");
+  if (last == std::string_view::npos) return path;
+  return without_closing_separator(path.substr(0, last + 1));
+}
+
+std::string upper_case(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return result;
+}
+
+void write_file_not_found(CommandOutput& output, char drive, std::string_view directory) {
+  append_header(output.buffer(), drive, header_directory(directory));
+  output.buffer() += "File not found\r\n";
+}
+
+}  // namespace
+
+int run_dir(System& system, std::string_view argument, CommandOutput& output) {
+  FullPath full = form_full_path(system, argument);
+  if (full.error == FullPathError::NoSuchDrive) {
+    output.buffer() += "Invalid drive specification\r\n";
+    return 1;
+  }
+  if (full.error == FullPathError::Malformed) {
+    write_file_not_found(output, full.drive, upper_case(argument));
+    return 1;
+  }
+
+  SearchPath search = full.search;
+  std::string_view directory;
+  std::vector<DosEntry> entries;
+  if (full.ends_with_separator() || search.components.empty()) {
+    search.components.push_back("*.*");
+    directory = without_closing_separator(full.text);
+    entries = system.find_entries(search);
+  } else {
+    entries = system.find_entries(search);
+    if (!has_wildcards(search.components.back()) && entries.size() == 1 &&
+        entries.front().is_directory) {
+      search.components.push_back("*.*");
+      directory = full.text;
+      entries = system.find_entries(search);
+    } else {
+      directory = parent_of(full.text);
+    }
+  }
+
+  if (entries.empty()) {
+    write_file_not_found(output, full.drive, directory);
+    return 1;
+  }
+  std::string& out = output.buffer();
+  append_header(out, full.drive, header_directory(directory));
+  std::uint64_t bytes = 0;
+  for (const DosEntry& entry : entries) {
+    append_entry_line(out, entry);
+    if (!entry.is_directory) bytes += entry.size;
+    output.written();
+  }
+  append_footer(out, entries.size(), bytes, system.free_space(search));
+  return 0;
+}
+
+}  // namespace kvl

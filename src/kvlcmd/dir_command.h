@@ -1,0 +1,26 @@
+#pragma once
+// The DIR command: forms the full path of its argument with the same code as
+// kvl's path check and lists it through the DOS view of the file system.
+
+#include <string_view>
+
+#include "kvlcmd/command_output.h"
+#include "platform/system.h"
+
+namespace kvl {
+
+// What DIR lists:
+// - an empty argument, or one ending with "\" or "/", "." or "..": the whole
+//   directory it names (the current directory for an empty one);
+// - a path without wildcards that names exactly one directory: its entries;
+// - anything else (a file, a pattern with * or ?): the matching entries
+//   themselves, the header naming the directory they stand in.
+// Writes the listing and returns 0 when it lists at least one entry.
+// Otherwise returns 1 after writing:
+// - the header and "File not found" when nothing matches, the directory
+//   can't be read, or the path is malformed (the header then shows the
+//   argument as typed, upper-cased);
+// - "Invalid drive specification" alone for a drive that does not exist.
+int run_dir(System& system, std::string_view argument, CommandOutput& output);
+
+}  // namespace kvl

@@ -1,0 +1,32 @@
+#pragma once
+// The MS-DOS 5 layout of a DIR listing, line by line, every line ended by
+// CR LF. Each function appends to `out`, so that a whole listing is written
+// through one buffer without an allocation per entry.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/system.h"
+
+namespace kvl {
+
+// The directory as the header shows it: "/" written as "\", and a comma, a
+// double quote, a byte below 20h, 1Ah or 7Fh as "_", so that the reader of
+// the listing can never take a header line apart into a name.
+std::string header_directory(std::string_view directory);
+
+// An empty line, " Volume in drive C has no label", " Directory of <dir>",
+// an empty line. `directory` is written as it is; pass header_directory().
+void append_header(std::string& out, char drive, std::string_view directory);
+
+// "NEWS     TXT      4096 05-17-94   9:03a": name in 8 columns, a blank,
+// extension in 3, size in 10 (or " <DIR>    "), a blank, MM-DD-YY, two
+// blanks, h:mm and "a" or "p" in 6. Modification time in local time.
+void append_entry_line(std::string& out, const DosEntry& entry);
+
+// "%9u file(s)%11llu bytes" and "%28llu bytes free"; wider numbers widen.
+void append_footer(std::string& out, std::uint64_t entries, std::uint64_t bytes,
+                   std::uint64_t free_bytes);
+
+}  // namespace kvl

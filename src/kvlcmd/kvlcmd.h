@@ -1,0 +1,24 @@
+#pragma once
+// kvlcmd: a small DOS-style command interpreter, `kvlcmd /C <command line>`.
+// It runs the one command and ends; its only command is DIR.
+
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace kvl {
+
+// `arguments` are the program's arguments after its name. Returns the exit
+// status: 0 when DIR listed something, 1 for everything else:
+// - no "/C" first: a usage line on standard output;
+// - an empty command line: nothing at all;
+// - a command word other than DIR: "Bad command or file name" on standard
+//   output, and the redirection's file is not touched;
+// - a redirection whose file can't be created (or is named by blanks alone):
+//   "File creation error" on standard output;
+// - a failure while the output is written: its standard text ("Disk full")
+//   on standard output; what the file took before it stays.
+int run_kvlcmd(System& system, const std::vector<std::string>& arguments);
+
+}  // namespace kvl

@@ -1,0 +1,21 @@
+#pragma once
+// The entry search of the DOS view: the entries that a path matches, in
+// search order, and the free space seen from the directory searched.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace kvl {
+
+std::vector<DosEntry> find_dos_entries(const SearchPath& path);
+
+// The entries of the open directory `directory` that `pattern` matches:
+// 8.3 names only, case twins once, "." and ".." first except in the root.
+std::vector<DosEntry> list_directory(int directory, std::string_view pattern);
+
+std::uint64_t free_space_of(const SearchPath& path);
+
+}  // namespace kvl

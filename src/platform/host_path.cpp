@@ -1,0 +1,125 @@
+#include "platform/host_path.h"
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/dos_names.h"
+
+namespace kvl {
+
+namespace {
+
+// A descriptor that only walks: a directory that may be passed through but
+// not read can still be on the way.
+#ifdef O_PATH
+constexpr int kWalkFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kWalkFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// What a typed component may stand for, in order: as typed, without its
+// trailing blanks, and without a closing "." after that ("NEWS." is NEWS).
+std::vector<std::string_view> spellings(std::string_view component) {
+  std::vector<std::string_view> result{component};
+  std::string_view rest = component;
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  if (rest.size() != component.size()) result.push_back(rest);
+  if (!rest.empty() && rest.back() == '.' && rest != "." && rest != "..") {
+    rest.remove_suffix(1);
+    while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+    result.push_back(rest);
+  }
+  return result;
+}
+
+bool is_single_name(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+DirectoryStream::DirectoryStream(int directory) {
+  Descriptor own(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!own.valid()) return;
+  stream_ = ::fdopendir(own.get());
+  if (stream_ != nullptr) own.release();
+}
+
+DirectoryStream::~DirectoryStream() {
+  if (stream_ != nullptr) ::closedir(stream_);
+}
+
+const dirent* DirectoryStream::next() { return stream_ != nullptr ? ::readdir(stream_) : nullptr; }
+
+bool stat_entry(int directory, const char* name, struct stat& status) {
+  return ::fstatat(directory, name, &status, 0) == 0;
+}
+
+bool is_searchable(const struct stat& status) { return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode); }
+
+std::optional<std::string> first_without_case(int directory, std::string_view name,
+                                              const std::function<bool(const char*)>& accept) {
+  std::optional<std::string> best;
+  DirectoryStream stream(directory);
+  while (const dirent* entry = stream.next()) {
+    if (!equal_without_case(entry->d_name, name)) continue;
+    if (best && std::strcmp(entry->d_name, best->c_str()) >= 0) continue;
+    if (accept(entry->d_name)) best = entry->d_name;
+  }
+  return best;
+}
+
+std::optional<HostEntry> resolve_component(int directory, std::string_view component) {
+  for (std::string_view spelling : spellings(component)) {
+    if (!is_single_name(spelling) || is_hidden_name(spelling)) continue;
+    HostEntry found;
+    found.name = spelling;
+    if (stat_entry(directory, found.name.c_str(), found.status) && is_searchable(found.status)) return found;
+
+    struct stat status {};
+    std::optional<std::string> name = first_without_case(directory, spelling, [&](const char* host) {
+      if (!stat_entry(directory, host, status) || !is_searchable(status)) return false;
+      found.status = status;
+      return true;
+    });
+    if (name) {
+      found.name = std::move(*name);
+      return found;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> resolve_file_name(int directory, std::string_view name) {
+  if (!is_single_name(name)) return std::nullopt;
+  std::string exact(name);
+  struct stat status {};
+  if (::fstatat(directory, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+  return first_without_case(directory, name, [](const char*) { return true; });
+}
+
+Descriptor open_start_directory(const SearchPath& path) {
+  if (path.from_root) return Descriptor(::open("/", kWalkFlags));
+  Descriptor directory(::open(".", kWalkFlags));
+  for (unsigned i = 0; i < path.parents && directory.valid(); ++i) {
+    directory = Descriptor(::openat(directory.get(), "..", kWalkFlags));
+  }
+  return directory;
+}
+
+Descriptor open_search_directory(const SearchPath& path, std::size_t count) {
+  Descriptor directory = open_start_directory(path);
+  for (std::size_t i = 0; i < count && i < path.components.size() && directory.valid(); ++i) {
+    const std::string& component = path.components[i];
+    if (has_wildcards(component)) return Descriptor();
+    std::optional<HostEntry> entry = resolve_component(directory.get(), component);
+    if (!entry || !S_ISDIR(entry->status.st_mode)) return Descriptor();
+    directory = Descriptor(::openat(directory.get(), entry->name.c_str(), kWalkFlags));
+  }
+  return directory;
+}
+
+}  // namespace kvl

@@ -1,0 +1,70 @@
+#pragma once
+// Typed DOS components resolved to host entries, one directory at a time:
+// the exact spelling first, else the first entry in byte order of the host
+// names that matches without case.
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/descriptor.h"
+#include "platform/system.h"
+
+namespace kvl {
+
+// Reads the entries of a directory once, through a descriptor of its own.
+class DirectoryStream {
+ public:
+  explicit DirectoryStream(int directory);
+  ~DirectoryStream();
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
+
+  bool is_open() const { return stream_ != nullptr; }
+  // The next entry, or nullptr at the end (or on a read error).
+  const dirent* next();
+
+ private:
+  DIR* stream_ = nullptr;
+};
+
+struct HostEntry {
+  std::string name;         // the host's spelling
+  struct stat status {};    // symbolic links followed
+};
+
+// stat of `name` in `directory`, symbolic links followed.
+bool stat_entry(int directory, const char* name, struct stat& status);
+
+// A file or a directory: what a search may match. Anything else is a
+// system entry.
+bool is_searchable(const struct stat& status);
+
+// The first entry of `directory`, in byte order of the host names, whose name
+// equals `name` without case and that `accept` admits (asked only for
+// names that would come first).
+std::optional<std::string> first_without_case(int directory, std::string_view name,
+                                              const std::function<bool(const char*)>& accept);
+
+// The entry that a typed component names: a file or directory that is not
+// hidden. Trailing blanks (and then a closing ".") of the component are
+// ignored when nothing matches it as typed.
+std::optional<HostEntry> resolve_component(int directory, std::string_view component);
+
+// The host name of a file named `name`: the exact spelling, else the first
+// entry that matches without case, of any kind; nothing when neither exists.
+std::optional<std::string> resolve_file_name(int directory, std::string_view name);
+
+// Where `path` starts: "/" or the working directory, `parents` levels up.
+Descriptor open_start_directory(const SearchPath& path);
+
+// The directory that the first `count` components of `path` lead to; not
+// valid when one of them is missing or is not a directory.
+Descriptor open_search_directory(const SearchPath& path, std::size_t count);
+
+}  // namespace kvl
