@@ -27,7 +27,7 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
   caps.clear_screen = info->string("clear");
   caps.clear_to_line_end = info->string("el");
   caps.scroll_forward = info->string("ind");
-  if (caps.scroll_forward.empty()) caps.scroll_forward = "\n";
+  if (caps.scroll_forward.empty()) caps.scroll_forward.push_back('\n');  // a line feed at the bottom scrolls too
   caps.reset_attributes = info->string("sgr0");
   caps.bold = info->string("bold");
   caps.hide_cursor = info->string("civis");

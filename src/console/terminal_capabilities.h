@@ -5,7 +5,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kvl {
@@ -33,9 +32,10 @@ struct TerminalCapabilities {
   std::string scroll_region_reset; // csr: the whole terminal
   std::array<std::string, 16> foreground;  // by PC colour; empty without colours
   std::array<std::string, 8> background;
-  // Cursor addressing, by 0-based row * 80 + column, rows 1 to 25.
+  // Cursor addressing for every cell of rows 1 to 25, read through move().
   std::vector<std::string> cursor_address;
 
+  // To row 1-25, column 1-80.
   const std::string& move(int row, int column) const {
     return cursor_address[(row - 1) * 80 + (column - 1)];
   }

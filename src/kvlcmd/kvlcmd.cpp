@@ -24,7 +24,7 @@ int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
   std::optional<std::string> line = command_line_of(arguments);
   if (!line) return fail(system, "Usage: kvlcmd /C <command line>");
   ParsedCommand parsed = parse_command_line(*line);
-  if (parsed.command.empty() && !parsed.redirection) return 0;
+  if (parsed.command.empty()) return 1;  // nothing to run
   if (!is_command(parsed.command, "DIR")) return fail(system, "Bad command or file name");
 
   try {
@@ -45,7 +45,7 @@ int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
   } catch (const Failure& failure) {
     return fail(system, failure_text(failure.kind()));
   } catch (const std::bad_alloc&) {
-    return fail(system, "Insufficient memory");
+    return fail(system, failure_text(FailureKind::NotEnoughMemory));
   }
 }
 

@@ -12,7 +12,8 @@ namespace kvl {
 // `arguments` are the program's arguments after its name. Returns the exit
 // status: 0 when DIR listed something, 1 for everything else:
 // - no "/C" first: a usage line on standard output;
-// - an empty command line: nothing at all;
+// - no command word (an empty line, or blanks and a redirection): nothing
+//   at all, and no file is touched;
 // - a command word other than DIR: "Bad command or file name" on standard
 //   output, and the redirection's file is not touched;
 // - a redirection whose file can't be created (or is named by blanks alone):

@@ -36,6 +36,17 @@ std::string_view ListingEntry::extension_part() const {
 
 EntryReader::EntryReader(File& file) : file_(file), buffer_(kBufferSize) {}
 
+bool EntryReader::skip_unremarkable() {
+  static constexpr auto kRemarkable = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {kComma, kCr, kLf, 0x1A}) table[c] = true;
+    return table;
+  }();
+  std::size_t start = position_;
+  while (position_ < length_ && !kRemarkable[static_cast<unsigned char>(buffer_[position_])]) ++position_;
+  return position_ != start;
+}
+
 int EntryReader::refill() {
   if (ended_) return -1;
   length_ = file_.read(buffer_.data(), buffer_.size());
@@ -116,6 +127,14 @@ void EntryReader::read_unquoted(ListingEntry& entry) {
   };
 
   for (int c = peek(); c >= 0; c = peek()) {
+    // Once the head is settled only the bytes that end the entry matter:
+    // skip the rest of a long line at buffer speed.
+    bool settled = shape == Shape::QuotedDone ||
+                   (shape == Shape::Plain && kept == ListingEntry::kHeadSize);
+    if (settled && skip_unremarkable()) {
+      after_dropped_lf = false;
+      continue;
+    }
     advance();
     if (c == kComma) break;
     if (c == kCr) {

@@ -62,6 +62,8 @@ class EntryReader {
   }
   int refill();
   void advance() { ++position_; }
+  // Moves past bytes that neither end an entry nor the data; true if any.
+  bool skip_unremarkable();
 
   void read_quoted(ListingEntry& entry);
   void read_unquoted(ListingEntry& entry);

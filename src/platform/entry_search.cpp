@@ -18,7 +18,6 @@ struct Candidate {
   NameKey key;
   char host[13];
   unsigned char host_size;
-  unsigned char type;  // d_type
 };
 
 bool before(const Candidate& a, const Candidate& b) {
@@ -79,7 +78,6 @@ std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
     if (!mask.matches(candidate.key)) continue;
     std::memcpy(candidate.host, name, size + 1);
     candidate.host_size = static_cast<unsigned char>(size);
-    candidate.type = entry->d_type;
     candidates.push_back(candidate);
   }
   std::sort(candidates.begin(), candidates.end(), before);

@@ -95,17 +95,23 @@ std::optional<HostEntry> resolve_component(int directory, std::string_view compo
 
 std::optional<std::string> resolve_file_name(int directory, std::string_view name) {
   if (!is_single_name(name)) return std::nullopt;
-  std::string exact(name);
+  // The DOS spelling is the upper-case one, whatever case the name is given
+  // in: "dirs.lst" must find the same file as "DIRS.LST", not a twin.
+  std::string exact = upper_ascii(name);
   struct stat status {};
   if (::fstatat(directory, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return exact;
   return first_without_case(directory, name, [](const char*) { return true; });
 }
 
+Descriptor open_directory_at(int directory, const char* name) {
+  return Descriptor(::openat(directory, name, kWalkFlags));
+}
+
 Descriptor open_start_directory(const SearchPath& path) {
-  if (path.from_root) return Descriptor(::open("/", kWalkFlags));
-  Descriptor directory(::open(".", kWalkFlags));
+  if (path.from_root) return open_directory_at(AT_FDCWD, "/");
+  Descriptor directory = open_directory_at(AT_FDCWD, ".");
   for (unsigned i = 0; i < path.parents && directory.valid(); ++i) {
-    directory = Descriptor(::openat(directory.get(), "..", kWalkFlags));
+    directory = open_directory_at(directory.get(), "..");
   }
   return directory;
 }
@@ -117,7 +123,7 @@ Descriptor open_search_directory(const SearchPath& path, std::size_t count) {
     if (has_wildcards(component)) return Descriptor();
     std::optional<HostEntry> entry = resolve_component(directory.get(), component);
     if (!entry || !S_ISDIR(entry->status.st_mode)) return Descriptor();
-    directory = Descriptor(::openat(directory.get(), entry->name.c_str(), kWalkFlags));
+    directory = open_directory_at(directory.get(), entry->name.c_str());
   }
   return directory;
 }

@@ -56,9 +56,14 @@ std::optional<std::string> first_without_case(int directory, std::string_view na
 // ignored when nothing matches it as typed.
 std::optional<HostEntry> resolve_component(int directory, std::string_view component);
 
-// The host name of a file named `name`: the exact spelling, else the first
-// entry that matches without case, of any kind; nothing when neither exists.
+// The host name of a file named `name`: its exact (upper-case) DOS spelling,
+// else the first entry in byte order that matches without case, of any
+// kind; nothing when neither exists.
 std::optional<std::string> resolve_file_name(int directory, std::string_view name);
+
+// Opens a directory to walk through, search or create in: it need not be
+// readable (`directory` may be AT_FDCWD).
+Descriptor open_directory_at(int directory, const char* name);
 
 // Where `path` starts: "/" or the working directory, `parents` levels up.
 Descriptor open_start_directory(const SearchPath& path);

@@ -92,7 +92,7 @@ TEST_F(Fixture, TranscriptOfTheRedirectedRun) {
   std::string name = upper(std::filesystem::path(data.path()).filename().string());
   std::regex expected(std::regex_replace(dos_directory(work.path()), std::regex(R"([\\^$.|?*+()\[\]{}])"),
                                          R"(\$&)") +
-                      "\r\n" + name.substr(0, 8) + " *<DIR> \r\n [0-9]+ Bytes free\r\n");
+                      "\r\n" + name + "    <DIR> \r\n [0-9]+ Bytes free\r\n");
   std::string head = out.output.substr(0, out.output.find("\xDA"));
   EXPECT_TRUE(std::regex_match(head, expected)) << head;
 }
@@ -187,7 +187,7 @@ TEST_F(Fixture, FailedRunLeavesTheListing) {
 }
 
 TEST_F(Fixture, InterpreterThatCannotStart) {
-  for (const std::string comspec : {std::string("COMSPEC="), "COMSPEC=" + (work / "none"),
+  for (const std::string& comspec : {std::string("COMSPEC="), "COMSPEC=" + (work / "none"),
                                     "COMSPEC=" + work.path(), "COMSPEC=" + (data / "KVL.DOC")}) {
     Outcome out = kvl({data.path()}, {comspec});
     EXPECT_EQ(out.status, 1) << comspec;
@@ -201,7 +201,7 @@ TEST_F(Fixture, PathsCanRunNothing) {
   // never a shell: no PWNED file appears anywhere.
   data.mkdir("$(touch PWNED)");
   data.mkdir("`touch PWNED`");
-  for (const std::string arg : {std::string("a;touch PWNED"), std::string("$(touch PWNED)"),
+  for (const std::string& arg : {std::string("a;touch PWNED"), std::string("$(touch PWNED)"),
                                 data / "$(touch PWNED)", data / "`touch PWNED`", data / "x & touch PWNED",
                                 data / "*", std::string("x\ntouch PWNED"), std::string("'a' > PWNED")}) {
     kvl({arg});

@@ -15,7 +15,7 @@ struct FullPathCase {
 };
 
 TEST(FullPath, FormsTheDosFullPath) {
-  const std::string long_name(120, 'A');
+  const std::string long_name(127, 'A');
   const FullPathCase cases[] = {
       {"C:\\PCB\\PCBUTIL", FullPathError::None, "C:\\PCB\\PCBUTIL", "/\\PCB\\PCBUTIL"},
       {"c:\\pcb\\pcbutil", FullPathError::None, "C:\\PCB\\PCBUTIL", "/\\PCB\\PCBUTIL"},

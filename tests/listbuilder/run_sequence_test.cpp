@@ -121,7 +121,7 @@ TEST(RunSequence, UsageScreens) {
 TEST(RunSequence, EmptyPathInAnEmptyRootFails) {
   Machine m;
   m.system.cwd = "";
-  m.system.search_results.erase("/\\*.*");
+  m.system.search_results.erase("^0\\*.*");
   EXPECT_EQ(m.run(""), 1);
   EXPECT_TRUE(m.system.output.ends_with(failure_screen("")));
 }

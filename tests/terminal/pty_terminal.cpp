@@ -106,7 +106,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
 
   TerminalRun run;
   Clock::time_point deadline = Clock::now() + request.timeout;
-  Clock::time_point next_keys = Clock::time_point::min();
+  Clock::time_point next_keys = Clock::time_point::max();  // the prompt not seen yet
   char buffer[4096];
   for (;;) {
     Clock::time_point now = Clock::now();
@@ -126,7 +126,11 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
       terminal.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       write_all(master_fd.get(), terminal.take_answers());
     }
-    if (!request.prompt.empty() && Clock::now() >= next_keys && terminal.shows(request.prompt)) {
+    if (!request.prompt.empty() && next_keys == Clock::time_point::max() &&
+        terminal.shows(request.prompt)) {
+      next_keys = Clock::now() + request.keys_delay;
+    }
+    if (Clock::now() >= next_keys) {
       write_all(master_fd.get(), request.keys);
       next_keys = Clock::now() + milliseconds(300);
     }

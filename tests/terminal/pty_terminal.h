@@ -16,10 +16,12 @@ struct TerminalRequest {
   // PATH are added unless given here.
   std::vector<std::string> environment;
   std::string directory;  // working directory; empty: this one
-  // Once the screen shows `prompt`, `keys` are typed, and typed again every
-  // 0.3 s until the program ends (a program may discard typed-ahead keys).
+  // `keys_delay` after the screen shows `prompt`, `keys` are typed, and typed
+  // again every 0.3 s until the program ends (a program may discard
+  // typed-ahead keys).
   std::string prompt;
   std::string keys;
+  std::chrono::milliseconds keys_delay{0};
   std::chrono::milliseconds timeout{10000};
 };
 

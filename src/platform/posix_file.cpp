@@ -1,0 +1,118 @@
+#include "platform/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/host_path.h"
+
+namespace kvl {
+
+namespace {
+
+// Raise positions of this file.
+constexpr std::uint16_t kReadError = 0x0101;
+constexpr std::uint16_t kWriteError = 0x0102;
+constexpr std::uint16_t kCloseError = 0x0103;
+constexpr std::uint16_t kReadDirectoryMissing = 0x0104;
+constexpr std::uint16_t kReadNotFound = 0x0105;
+constexpr std::uint16_t kReadOpenError = 0x0106;
+constexpr std::uint16_t kReadIsDirectory = 0x0107;
+constexpr std::uint16_t kWriteDirectoryMissing = 0x0108;
+constexpr std::uint16_t kWriteOpenError = 0x0109;
+constexpr std::uint16_t kDeleteDirectoryMissing = 0x010A;
+constexpr std::uint16_t kDeleteNotFound = 0x010B;
+constexpr std::uint16_t kDeleteError = 0x010C;
+
+// Where a name lives: the current directory, or for a name with "/" in it
+// the host directory before its last "/" (used as given).
+struct Place {
+  Descriptor directory;
+  std::string name;     // the last component, as given
+  std::optional<std::string> host;  // its resolution, when the file exists
+};
+
+Place locate(std::string_view name, std::uint16_t missing_position) {
+  Place place;
+  std::size_t slash = name.rfind('/');
+  std::string directory = ".";
+  if (slash != std::string_view::npos) {
+    directory = slash == 0 ? std::string("/") : std::string(name.substr(0, slash));
+    name.remove_prefix(slash + 1);
+  }
+  place.directory = open_directory_at(AT_FDCWD, directory.c_str());
+  if (!place.directory.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) throw Failure(FailureKind::PathNotFound, missing_position);
+    raise_errno(errno, missing_position);
+  }
+  place.name = name;
+  place.host = resolve_file_name(place.directory.get(), name);
+  return place;
+}
+
+}  // namespace
+
+std::size_t PosixFile::read(char* data, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(descriptor_.get(), data, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) raise_errno(errno, kReadError);
+  }
+}
+
+void PosixFile::write(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = ::write(descriptor_.get(), data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      raise_errno(errno, kWriteError);
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+void PosixFile::close() {
+  if (!descriptor_.valid()) return;
+  // On Linux the descriptor is gone whatever close returns; EINTR lost no data.
+  if (::close(descriptor_.release()) != 0 && errno != EINTR) raise_errno(errno, kCloseError);
+}
+
+std::unique_ptr<File> open_named_for_reading(std::string_view name) {
+  Place place = locate(name, kReadDirectoryMissing);
+  if (!place.host) throw Failure(FailureKind::FileNotFound, kReadNotFound);
+  Descriptor file(::openat(place.directory.get(), place.host->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT) throw Failure(FailureKind::FileNotFound, kReadNotFound);
+    raise_errno(errno, kReadOpenError);
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) raise_errno(EISDIR, kReadIsDirectory);
+  return std::make_unique<PosixFile>(std::move(file));
+}
+
+std::unique_ptr<File> open_named_for_writing(std::string_view name) {
+  Place place = locate(name, kWriteDirectoryMissing);
+  const std::string& host = place.host ? *place.host : place.name;
+  Descriptor file(::openat(place.directory.get(), host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.valid()) raise_errno(errno, kWriteOpenError);
+  return std::make_unique<PosixFile>(std::move(file));
+}
+
+void delete_named_file(std::string_view name) {
+  Place place = locate(name, kDeleteDirectoryMissing);
+  struct stat status {};
+  // Only an ordinary file is deleted; a directory or device of that name is
+  // "not found", as DOS finds no ordinary file there.
+  if (!place.host || !stat_entry(place.directory.get(), place.host->c_str(), status) ||
+      !S_ISREG(status.st_mode)) {
+    throw Failure(FailureKind::FileNotFound, kDeleteNotFound);
+  }
+  if (::unlinkat(place.directory.get(), place.host->c_str(), 0) != 0) raise_errno(errno, kDeleteError);
+}
+
+}  // namespace kvl

@@ -1,0 +1,29 @@
+#pragma once
+// Files named the DOS way ("DIRS.LST" in the current directory, or a host
+// path from a redirection), resolved to one host file and opened
+// close-on-exec.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/descriptor.h"
+#include "platform/system.h"
+
+namespace kvl {
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
+  std::size_t read(char* data, std::size_t size) override;
+  void write(const char* data, std::size_t size) override;
+  void close() override;
+
+ private:
+  Descriptor descriptor_;
+};
+
+std::unique_ptr<File> open_named_for_reading(std::string_view name);
+std::unique_ptr<File> open_named_for_writing(std::string_view name);
+void delete_named_file(std::string_view name);
+
+}  // namespace kvl

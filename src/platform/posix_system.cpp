@@ -1,0 +1,115 @@
+#include "platform/posix_system.h"
+
+#include <limits.h>
+#include <sys/auxv.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/dos_names.h"
+#include "platform/entry_search.h"
+#include "platform/posix_file.h"
+
+extern char** environ;
+
+namespace kvl {
+
+namespace {
+
+std::string directory_of(const std::string& file) {
+  std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+std::optional<std::string> working_directory() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+      return buffer;
+    }
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> PosixSystem::environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
+std::string PosixSystem::own_directory() {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t size = ::readlink("/proc/self/exe", target.data(), target.size());
+    if (size < 0) break;
+    if (static_cast<std::size_t>(size) < target.size()) {
+      target.resize(static_cast<std::size_t>(size));
+      return directory_of(target);
+    }
+    target.resize(target.size() * 2);
+  }
+  // Without /proc: the path the program was started by, made absolute.
+  if (const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN))) {
+    if (char* real = ::realpath(started, nullptr)) {
+      std::string path(real);
+      std::free(real);
+      return directory_of(path);
+    }
+  }
+  return ".";
+}
+
+char PosixSystem::current_drive() { return 'C'; }
+
+std::optional<std::string> PosixSystem::current_directory(char drive) {
+  if (drive != 'C') return std::nullopt;
+  std::optional<std::string> host = working_directory();
+  if (!host || host->empty() || (*host)[0] != '/') return std::nullopt;
+  std::string dos;
+  dos.reserve(host->size());
+  for (std::size_t i = 1; i < host->size(); ++i) {
+    char c = (*host)[i];
+    dos += c == '/' ? '\\' : upper_ascii(c);
+  }
+  return dos;
+}
+
+std::vector<DosEntry> PosixSystem::find_entries(const SearchPath& path) { return find_dos_entries(path); }
+
+std::uint64_t PosixSystem::free_space(const SearchPath& path) { return free_space_of(path); }
+
+std::unique_ptr<File> PosixSystem::open_for_reading(std::string_view name) { return open_named_for_reading(name); }
+
+std::unique_ptr<File> PosixSystem::open_for_writing(std::string_view name) { return open_named_for_writing(name); }
+
+void PosixSystem::delete_file(std::string_view name) { delete_named_file(name); }
+
+bool PosixSystem::is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
+
+void PosixSystem::write_output(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;  // lost, as a write to a closed pipe is lost; the run goes on
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+std::optional<TerminalSize> PosixSystem::terminal_size() {
+  winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{size.ws_row, size.ws_col};
+}
+
+}  // namespace kvl

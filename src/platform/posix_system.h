@@ -1,0 +1,33 @@
+#pragma once
+// The real System: the DOS view of a POSIX host. Drive C: is the host's "/",
+// names are matched without case, listings show 8.3 names only.
+// Its operations are defined in the files named after them: entry_search,
+// posix_file, child_process, terminal_query.
+
+#include "platform/system.h"
+
+namespace kvl {
+
+class PosixSystem : public System {
+ public:
+  std::vector<std::string> environment() override;
+  std::string own_directory() override;
+  void run_program(const std::string& program, const std::vector<std::string>& arguments) override;
+
+  char current_drive() override;
+  std::optional<std::string> current_directory(char drive) override;
+  std::vector<DosEntry> find_entries(const SearchPath& path) override;
+  std::uint64_t free_space(const SearchPath& path) override;
+
+  std::unique_ptr<File> open_for_reading(std::string_view name) override;
+  std::unique_ptr<File> open_for_writing(std::string_view name) override;
+  void delete_file(std::string_view name) override;
+
+  bool is_terminal(int descriptor) override;
+  void write_output(std::string_view bytes) override;
+  std::optional<TerminalSize> terminal_size() override;
+  std::optional<CursorPosition> query_cursor_position() override;
+  void wait_for_key() override;
+};
+
+}  // namespace kvl

@@ -1,0 +1,121 @@
+// PosixSystem's keyboard side of the terminal: asking where the cursor is,
+// and waiting for one key after a failure.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "platform/descriptor.h"
+#include "platform/posix_system.h"
+#include "platform/terminal_query.h"
+
+namespace kvl {
+
+namespace {
+
+constexpr int kReplyTimeoutMs = 200;
+
+// Input without echo, byte by byte; the old settings come back at scope end.
+// ISIG is off too, so that a Ctrl-C typed meanwhile is a byte and cannot end
+// the program with echo left off.
+class QuietInput {
+ public:
+  explicit QuietInput(int descriptor) : descriptor_(descriptor) {
+    if (::tcgetattr(descriptor, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    active_ = ::tcsetattr(descriptor, TCSANOW, &quiet) == 0;
+  }
+  ~QuietInput() {
+    if (active_) ::tcsetattr(descriptor_, TCSANOW, &saved_);
+  }
+  QuietInput(const QuietInput&) = delete;
+  QuietInput& operator=(const QuietInput&) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  int descriptor_;
+  termios saved_ {};
+  bool active_ = false;
+};
+
+long long now_ms() {
+  timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+}  // namespace
+
+// Numbers of more than 4 digits are not an answer any terminal gives.
+std::optional<CursorPosition> parse_cursor_reply(std::string_view reply) {
+  if (reply.size() < 6 || reply[0] != '\x1b' || reply[1] != '[' || reply.back() != 'R') return std::nullopt;
+  int numbers[2] = {0, 0};
+  int index = 0;
+  int digits = 0;
+  for (std::size_t i = 2; i + 1 < reply.size(); ++i) {
+    char c = reply[i];
+    if (c >= '0' && c <= '9' && digits < 4) {
+      numbers[index] = numbers[index] * 10 + (c - '0');
+      ++digits;
+    } else if (c == ';' && index == 0 && digits > 0) {
+      index = 1;
+      digits = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (index != 1 || digits == 0) return std::nullopt;
+  return CursorPosition{clamp(numbers[0], 1, 25), clamp(numbers[1], 1, 80)};
+}
+
+std::optional<CursorPosition> PosixSystem::query_cursor_position() {
+  Descriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!tty.valid()) return std::nullopt;
+  QuietInput quiet(tty.get());
+  if (!quiet.active()) return std::nullopt;
+
+  static const char kQuery[] = "\x1b[6n";
+  if (::write(tty.get(), kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) return std::nullopt;
+
+  std::string reply;
+  const long long deadline = now_ms() + kReplyTimeoutMs;
+  while (reply.size() < 16 && (reply.empty() || reply.back() != 'R')) {
+    long long left = deadline - now_ms();
+    if (left <= 0) return std::nullopt;
+    pollfd waiting{tty.get(), POLLIN, 0};
+    int ready = ::poll(&waiting, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    char byte = 0;
+    ssize_t got = ::read(tty.get(), &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    reply += byte;
+  }
+  return parse_cursor_reply(reply);
+}
+
+void PosixSystem::wait_for_key() {
+  timespec pause{0, 500000000};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+  QuietInput quiet(STDIN_FILENO);
+  if (!quiet.active()) return;
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  char byte = 0;
+  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace kvl

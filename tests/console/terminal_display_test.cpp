@@ -1,0 +1,298 @@
+// The console on a terminal: the bytes sent for each operation, checked
+// against xterm's terminfo entry (and others where they differ).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+#include "console/screens.h"
+#include "console/terminal_capabilities.h"
+#include "console/terminal_display.h"
+#include "support/fake_system.h"
+
+namespace kvl {
+namespace {
+
+const std::string kScrollRegionText = "\x1B[1;24r";
+const std::string kScrollRegionReset = "\x1B[1;25r";
+const std::string kShowCursor = "\x1B[?12l\x1B[?25h";
+const std::string kHideCursor = "\x1B[?25l";
+const std::string kResetAttributes = "\x1B(B\x1B[m";
+
+std::string at(int row, int column) {
+  return "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Bytes as readable text, for failure messages.
+std::string escaped(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      text += "\\E";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    } else {
+      text.push_back(static_cast<char>(c));
+    }
+  }
+  return text;
+}
+
+class TerminalDisplayTest : public ::testing::Test {
+ protected:
+  Console console_for(const char* term, const char* lang = "LANG=C.UTF-8") {
+    system.stdout_terminal = true;
+    system.env = {"HOME=/root", term, lang};
+    return Console::for_standard_output(system);
+  }
+  // What was sent since the last call.
+  std::string sent() {
+    std::string bytes = system.output.substr(seen_);
+    seen_ = system.output.size();
+    return bytes;
+  }
+
+  FakeSystem system;
+
+ private:
+  std::size_t seen_ = 0;
+};
+
+TEST_F(TerminalDisplayTest, ClearSetsTheTextAreaAndPaintsInThePair) {
+  Console console = console_for("TERM=xterm-256color");
+  console.clear();
+  const std::string bytes = sent();
+  EXPECT_EQ(bytes.find(kScrollRegionText), 0u);
+  EXPECT_NE(bytes.find(kHideCursor), std::string::npos);
+  // Light grey on black, then the terminal's clear (bce: no painting).
+  EXPECT_NE(bytes.find("\x1B[37m\x1B[40m\x1B[H\x1B[2J"), std::string::npos);
+  EXPECT_LT(bytes.size(), 100u);
+  EXPECT_EQ(bytes.find("\x1B[?1049h"), std::string::npos);  // no alternate screen
+}
+
+TEST_F(TerminalDisplayTest, WithoutBackColourEraseClearedCellsArePainted) {
+  Console console = console_for("TERM=screen");
+  console.set_colour(0, 0);
+  console.clear();
+  const std::string bytes = sent();
+  EXPECT_NE(bytes.find("\x1B[30m\x1B[40m"), std::string::npos);
+  EXPECT_GE(count(bytes, " "), 25u * 80u);
+  EXPECT_NE(bytes.find(at(25, 1)), std::string::npos);
+}
+
+TEST_F(TerminalDisplayTest, PcColoursMapToAnsiWithBrightAsBoldBelowSixteenColours) {
+  struct Case {
+    const char* term;
+    std::string banner;  // 14 on 1
+    std::string prefix;  // 10 on 0
+  };
+  const Case cases[] = {
+      {"TERM=xterm-256color", "\x1B[93m\x1B[44m", "\x1B[92m\x1B[40m"},
+      {"TERM=xterm", "\x1B[1m\x1B[33m\x1B[44m", "\x1B[1m\x1B[32m\x1B[40m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    FakeSystem fresh;
+    system = fresh;
+    Console console = console_for(c.term);
+    show_usage_screen(console, kEmptyPathError);
+    const std::string bytes = system.output;
+    EXPECT_NE(bytes.find(at(1, 1) + kResetAttributes + c.banner + "\u250C\x1B[1;2H\u2500"),
+              std::string::npos)
+        << escaped(bytes);
+    EXPECT_NE(bytes.find(c.prefix + "KVL Error --> "), std::string::npos);
+    EXPECT_NE(bytes.find(at(10, 14)), std::string::npos);
+  }
+}
+
+TEST_F(TerminalDisplayTest, WrapsAndLineEndsAreAddressedNotLeftToTheTerminal) {
+  Console console = console_for("TERM=xterm-256color");
+  console.clear();
+  console.place_cursor(5, 1);
+  sent();
+  console.print_line(std::string(80, 'a') + "b");
+  const std::string bytes = sent();
+  EXPECT_NE(bytes.find(at(5, 1) + std::string(80, 'a') + at(6, 1) + "b"), std::string::npos);
+  EXPECT_EQ(bytes.find("\r"), std::string::npos);
+  EXPECT_EQ(bytes.find("\n"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayTest, ScrollingUsesTheRegionAndFillsRow24InThePair) {
+  Console console = console_for("TERM=xterm-256color");
+  console.clear();
+  console.place_cursor(24, 1);
+  console.set_colour(14, 1);
+  sent();
+  console.print_line("last");
+  const std::string bytes = sent();
+  // The line end at row 24: index at the bottom of rows 1 to 24, then the
+  // new row erased in yellow on blue.
+  EXPECT_NE(bytes.find("last" + at(24, 1) + "\n" + at(24, 1) + "\x1B[K"), std::string::npos)
+      << escaped(bytes);
+  EXPECT_EQ(bytes.find(at(25, 1)), std::string::npos);
+  EXPECT_EQ(console.screen().row(), 24);
+}
+
+TEST_F(TerminalDisplayTest, InvisibleStateSendsNothing) {
+  Console console = console_for("TERM=xterm-256color");
+  console.clear();
+  enter_invisible_state(console);
+  sent();
+  for (int i = 0; i < 30; ++i) console.print_line("SECRET " + std::to_string(i));
+  console.write("SECRET CELL");
+  console.line_end();
+  EXPECT_EQ(sent(), "");
+
+  show_banner_screen(console);
+  console.finish();
+  EXPECT_EQ(system.output.find("SECRET"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayTest, HiddenScrollsAreCaughtUpBeforeVisibleText) {
+  Console console = console_for("TERM=xterm-256color");
+  console.clear();
+  console.print_line("seen");
+  enter_invisible_state(console);
+  for (int i = 0; i < 30; ++i) console.print_line("SECRET");
+  console.set_colour(7, 0);
+  sent();
+  console.print_line("after");
+  const std::string bytes = sent();
+  // The model scrolled "seen" away; the terminal gets the whole model
+  // again, hidden cells as blanks.
+  EXPECT_NE(bytes.find("after"), std::string::npos);
+  EXPECT_EQ(bytes.find("seen"), std::string::npos);
+  EXPECT_EQ(bytes.find("SECRET"), std::string::npos);
+  EXPECT_GE(count(bytes, " "), 23u * 80u);
+}
+
+TEST_F(TerminalDisplayTest, ControlBytesOfATargetPathReachTheTerminalAsGlyphs) {
+  for (const char* lang : {"LANG=C.UTF-8", "LANG=C"}) {
+    SCOPED_TRACE(lang);
+    FakeSystem fresh;
+    system = fresh;
+    Console console = console_for("TERM=xterm-256color", lang);
+    console.clear();
+    enter_invisible_state(console);
+    const std::string path = "C:\\\x1B]0;OWNED\x07\x1B[31mRED\r\n\x08\x7F";
+    console.print_line(path);
+    show_failure_screen(console, path);
+    console.finish();
+    const std::string bytes = system.output;
+    EXPECT_EQ(bytes.find("\x1B]"), std::string::npos);
+    EXPECT_EQ(bytes.find("\x1B[31mRED"), std::string::npos);
+    for (char c : {'\x07', '\r', '\x08', '\x7F'}) EXPECT_EQ(bytes.find(c), std::string::npos);
+    EXPECT_EQ(bytes.find("\n"), std::string::npos);
+    if (std::string(lang) == "LANG=C.UTF-8") {
+      EXPECT_NE(bytes.find("\u2190"), std::string::npos);  // 1Bh
+      EXPECT_NE(bytes.find("\u2022"), std::string::npos);  // 07h
+      EXPECT_NE(bytes.find("\u2302"), std::string::npos);  // 7Fh
+    } else {
+      EXPECT_NE(bytes.find("+-----"), std::string::npos);
+      EXPECT_NE(bytes.find("C:\\?"), std::string::npos);
+      for (char c : bytes) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    }
+  }
+}
+
+TEST_F(TerminalDisplayTest, HandOverShowsTheCursorAndResetsTheRegion) {
+  Console console = console_for("TERM=xterm-256color");
+  show_banner_screen(console);
+  sent();
+  console.release_for_child();
+  EXPECT_EQ(sent(), kScrollRegionReset + kResetAttributes + at(5, 1) + kShowCursor);
+
+  // The child left the cursor on row 7: printing goes on there, in the
+  // terminal state set again.
+  system.cursor_answer = CursorPosition{7, 1};
+  console.resume_after_child();
+  EXPECT_EQ(console.screen().row(), 7);
+  show_progress_message(console, "Now Processing ARJ Archives.");
+  EXPECT_EQ(sent(), kScrollRegionText + kHideCursor + at(7, 1) + kResetAttributes +
+                        "\x1B[37m\x1B[40mNow Processing ARJ Archives." + at(8, 1));
+}
+
+TEST_F(TerminalDisplayTest, AChildLeavingTheCursorOnRow25GetsALineEnd) {
+  Console console = console_for("TERM=xterm-256color");
+  show_banner_screen(console);
+  console.release_for_child();
+  system.cursor_answer = CursorPosition{25, 30};
+  sent();
+  console.resume_after_child();
+  EXPECT_EQ(console.screen().row(), 24);
+  EXPECT_EQ(console.screen().column(), 1);
+  EXPECT_EQ(console.screen().cell(1, 1).character, 0xB3);  // scrolled
+  const std::string bytes = sent();
+  EXPECT_EQ(bytes.find(kScrollRegionText), 0u);
+  EXPECT_NE(bytes.find(at(24, 1) + kResetAttributes + "\x1B[37m\x1B[40m\n" + at(24, 1) + "\x1B[K"),
+            std::string::npos)
+      << escaped(bytes);
+}
+
+TEST_F(TerminalDisplayTest, WithoutAnAnswerTheModelsCursorStays) {
+  Console console = console_for("TERM=xterm-256color");
+  show_banner_screen(console);
+  console.release_for_child();
+  console.resume_after_child();
+  EXPECT_EQ(console.screen().row(), 5);
+  EXPECT_EQ(console.screen().column(), 1);
+}
+
+TEST_F(TerminalDisplayTest, FinishResetsAndShowsTheCursorWithoutTouchingCells) {
+  Console console = console_for("TERM=xterm-256color");
+  show_usage_screen(console, kTrailingBackslashError);
+  sent();
+  console.finish();
+  EXPECT_EQ(sent(), kScrollRegionReset + kResetAttributes + at(11, 1) + kShowCursor);
+  console.finish();
+  EXPECT_EQ(sent(), "");
+}
+
+// A terminal 80 columns wide that wraps as soon as column 80 is written
+// (no newline glitch) would scroll at row 24: autowrap goes off meanwhile.
+TEST_F(TerminalDisplayTest, AutowrapIsOffWhereColumn80WouldWrapAtOnce) {
+  std::optional<TerminalCapabilities> caps = load_terminal_capabilities("xterm-256color", 25);
+  ASSERT_TRUE(caps);
+  EXPECT_TRUE(terminal_can_show_columns(*caps, 80));
+  EXPECT_FALSE(terminal_can_show_columns(*caps, 79));
+  caps->eat_newline_glitch = false;
+
+  Console console(system, make_terminal_display(system, *caps, 25, 80, true));
+  console.clear();
+  EXPECT_NE(sent().find("\x1B[?7l"), std::string::npos);
+  EXPECT_NE(console.reset_sequence().find("\x1B[?7h"), std::string::npos);
+  console.finish();
+  EXPECT_NE(sent().find("\x1B[?7h"), std::string::npos);
+
+  // Where autowrap can't be turned off only a wider terminal will do.
+  caps->autowrap_off.clear();
+  EXPECT_FALSE(terminal_can_show_columns(*caps, 80));
+  EXPECT_TRUE(terminal_can_show_columns(*caps, 81));
+
+  Console glitch(system, make_terminal_display(system, *load_terminal_capabilities("xterm", 25),
+                                               25, 80, true));
+  glitch.clear();
+  EXPECT_EQ(sent().find("\x1B[?7l"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayTest, ResetSequenceKeepsTheCursorWhereItIs) {
+  Console console = console_for("TERM=xterm-256color");
+  EXPECT_EQ(console.reset_sequence(),
+            "\x1B" "7" + kScrollRegionReset + "\x1B" "8" + kResetAttributes + kShowCursor);
+  system.terminal = TerminalSize{50, 132};
+  Console tall = Console::for_standard_output(system);
+  EXPECT_NE(tall.reset_sequence().find("\x1B[1;50r"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvl

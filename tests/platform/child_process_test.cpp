@@ -1,0 +1,82 @@
+// Starting a program: argv, environment and signal dispositions the child
+// gets, and the failures of a program that can't be started.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "platform/failure.h"
+#include "platform/posix_system.h"
+#include "platform/scratch_directory.h"
+
+namespace kvl {
+namespace {
+
+class ChildProcess : public ScratchDirectory {
+ protected:
+  FailureKind failure_of(const std::string& program) {
+    try {
+      system.run_program(program, {program});
+    } catch (const Failure& failure) {
+      return failure.kind();
+    }
+    ADD_FAILURE() << program << " started";
+    return FailureKind::ReadPastEnd;
+  }
+  PosixSystem system;
+};
+
+TEST_F(ChildProcess, RunsTheProgramWithItsArgumentsAndTheEnvironment) {
+  ASSERT_EQ(::setenv("KVL_PLATFORM_TEST", "from the parent", 1), 0);
+  system.run_program("/bin/sh", {"sh", "-c", "printf '%s|%s|%s' \"$0\" \"$1\" \"$KVL_PLATFORM_TEST\" > out", "DIR",
+                                 "C:\\A B >DIRS.LST"});
+  EXPECT_EQ(content("out"), "DIR|C:\\A B >DIRS.LST|from the parent");
+  ::unsetenv("KVL_PLATFORM_TEST");
+  system.run_program("/bin/true", {"true"});
+}
+
+// The parent ignores SIGINT and SIGQUIT while it waits, and SIGPIPE for the
+// whole run; the child gets them all back at their defaults, unblocked.
+TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved_pipe {};
+  struct sigaction saved_interrupt {};
+  ::sigaction(SIGPIPE, &ignore, &saved_pipe);
+  ::sigaction(SIGINT, &ignore, &saved_interrupt);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigset_t saved_mask;
+  ::sigprocmask(SIG_BLOCK, &blocked, &saved_mask);
+
+  system.run_program("/bin/sh", {"sh", "-c", "grep -E '^Sig(Ign|Blk)' /proc/self/status > out"});
+
+  ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  struct sigaction now {};
+  ::sigaction(SIGINT, &saved_interrupt, &now);
+  ::sigaction(SIGPIPE, &saved_pipe, nullptr);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);  // the disposition the parent had before
+
+  std::string status = content("out");
+  EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
+  std::size_t at = status.find("SigIgn:\t");
+  ASSERT_NE(at, std::string::npos) << status;
+  unsigned long long ignored = std::stoull(status.substr(at + 8, 16), nullptr, 16);
+  for (int signal_number : {SIGINT, SIGQUIT, SIGPIPE}) {
+    EXPECT_EQ(ignored & (1ull << (signal_number - 1)), 0u) << "signal " << signal_number << " ignored";
+  }
+}
+
+TEST_F(ChildProcess, AProgramThatCannotStartRaises) {
+  file("plain", "#!/bin/sh\n");
+  ::chmod(path("plain").c_str(), 0644);
+  directory("dir");
+  EXPECT_EQ(failure_of(path("missing")), FailureKind::FileNotFound);
+  EXPECT_EQ(failure_of(path("plain")), FailureKind::PermissionDenied);
+  EXPECT_EQ(failure_of(path("dir")), FailureKind::PermissionDenied);
+  // Used as given: a bare name is not looked up on PATH.
+  EXPECT_EQ(failure_of("true"), FailureKind::FileNotFound);
+}
+
+}  // namespace
+}  // namespace kvl

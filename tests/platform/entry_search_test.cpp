@@ -1,0 +1,181 @@
+// The entry search against real host directories.
+
+#include <gtest/gtest.h>
+
+#include "platform/posix_system.h"
+#include "platform/scratch_directory.h"
+
+namespace kvl {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class EntrySearch : public ScratchDirectory {
+ protected:
+  PosixSystem system;
+};
+
+TEST_F(EntrySearch, ListsEightThreeNamesInSearchOrder) {
+  file("NEWS.TXT", "x");
+  file("news.txt", "a case twin, longer");
+  file("readme", "12345");
+  file("Zeta.c");
+  file("A.B");
+  file("A-B");  // sorts after A.B: the name is padded before it is compared
+  file("!X");
+  file("caf\xC3\xA9");
+  directory("sub");
+  link("NEWS.TXT", "link.txt");
+  link("sub", "dirlink");
+  // Never listed: hidden, not 8.3, system entries, a dangling link.
+  file(".hidden");
+  file("LongFileName.txt");
+  file("two.dots.x");
+  file("with space");
+  file("A.TOOLONG");
+  fifo("fifo");
+  link("fifo", "pipelink");
+  link("missing", "dangling");
+
+  std::vector<DosEntry> entries = system.find_entries(relative({"*.*"}));
+  EXPECT_EQ(names_of(entries), (Strings{".", "..", "!X", "A.B", "A-B", "CAF\xC3\xA9", "DIRLINK", "LINK.TXT",
+                                        "NEWS.TXT", "README", "SUB", "ZETA.C"}));
+  ASSERT_EQ(entries.size(), 12u);
+  EXPECT_TRUE(entries[0].is_directory);
+  EXPECT_TRUE(entries[1].is_directory);
+  EXPECT_TRUE(entries[6].is_directory);  // the link to a directory is followed
+  EXPECT_EQ(entries[7].size, 1u);        // the link to a file has its target's size
+  EXPECT_FALSE(entries[7].is_directory);
+  EXPECT_EQ(entries[8].size, 1u);  // the twin first in byte order: NEWS.TXT, not news.txt
+  EXPECT_EQ(entries[9].size, 5u);
+  EXPECT_TRUE(entries[10].is_directory);
+  EXPECT_EQ(entries[10].size, 0u);
+
+  struct stat status {};
+  ASSERT_EQ(::stat(path("readme").c_str(), &status), 0);
+  EXPECT_EQ(entries[9].mtime, status.st_mtim.tv_sec);
+}
+
+TEST_F(EntrySearch, WildcardsSelectAndDotsFollowThePattern) {
+  file("news.txt");
+  file("a.txt");
+  file("readme");
+  file("notes.tx");
+  directory("docs");
+  EXPECT_EQ(names_of(system.find_entries(relative({"*.TXT"}))), (Strings{"A.TXT", "NEWS.TXT"}));
+  EXPECT_EQ(names_of(system.find_entries(relative({"*"}))), (Strings{".", "..", "DOCS", "README"}));
+  EXPECT_EQ(names_of(system.find_entries(relative({"N*.TX?"}))), (Strings{"NEWS.TXT", "NOTES.TX"}));
+  EXPECT_TRUE(system.find_entries(relative({"*.ZIP"})).empty());
+}
+
+TEST_F(EntrySearch, TheRootHasNoDotEntries) {
+  std::vector<DosEntry> entries = system.find_entries(SearchPath{true, 0, {"*.*"}});
+  ASSERT_FALSE(entries.empty());
+  EXPECT_NE(entries[0].name, ".");
+  for (const DosEntry& entry : entries) EXPECT_NE(entry.name, "..");
+  // Climbing to the root from the working directory is the root too.
+  unsigned depth = 0;
+  for (char c : root_) depth += c == '/';
+  EXPECT_EQ(names_of(system.find_entries(relative({"*.*"}, depth))), names_of(entries));
+}
+
+TEST_F(EntrySearch, ComponentsResolveWithoutCase) {
+  // Case twins on the way, every spelling of "mixed" but the upper-case
+  // one: the first in byte order counts, whatever order the directory reads in.
+  for (int variant = 0; variant < 31; ++variant) {
+    std::string name = "mixed";
+    for (int i = 0; i < 5; ++i) {
+      if (variant & (1 << (4 - i))) name[i] = static_cast<char>(name[i] - 32);
+    }
+    directory(name);
+    file(name + "/v" + std::to_string(variant) + ".txt");
+  }
+  directory("Deep/Er");
+  file("Deep/Er/LongName.Text", "abc");
+
+  EXPECT_EQ(names_of(system.find_entries(relative({"MIXED", "*.TXT"}))), (Strings{"V30.TXT"}));  // "MIXEd"
+  EXPECT_TRUE(system.find_entries(relative({"MIXED", "V0.TXT"})).empty());
+  EXPECT_EQ(names_of(system.find_entries(relative({"MIXED", "V30.TXT"}))), (Strings{"V30.TXT"}));
+
+  // A name that is not 8.3 is never listed but can be named.
+  std::vector<DosEntry> named = system.find_entries(relative({"DEEP", "ER", "LONGNAME.TEXT"}));
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].name, "LONGNAME.TEXT");
+  EXPECT_EQ(named[0].size, 3u);
+  EXPECT_EQ(names_of(system.find_entries(relative({"DEEP", "ER", "*.*"}))), (Strings{".", ".."}));
+
+  // A directory named without wildcards gives its own entry.
+  std::vector<DosEntry> own = system.find_entries(relative({"DEEP"}));
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_TRUE(own[0].is_directory);
+}
+
+TEST_F(EntrySearch, HiddenAndSystemEntriesCannotBeNamed) {
+  file(".profile");
+  fifo("PIPE");
+  directory("ok");
+  EXPECT_TRUE(system.find_entries(relative({".PROFILE"})).empty());
+  EXPECT_TRUE(system.find_entries(relative({"PIPE"})).empty());
+  EXPECT_TRUE(system.find_entries(relative({"PIPE", "*.*"})).empty());
+  EXPECT_EQ(system.find_entries(relative({"OK"})).size(), 1u);
+}
+
+TEST_F(EntrySearch, MissingOrFileOnTheWayGivesNothing) {
+  file("plain.txt");
+  EXPECT_TRUE(system.find_entries(relative({"NOPE", "*.*"})).empty());
+  EXPECT_TRUE(system.find_entries(relative({"NOPE", "X", "Y"})).empty());
+  EXPECT_TRUE(system.find_entries(relative({"PLAIN.TXT", "*.*"})).empty());
+  EXPECT_TRUE(system.find_entries(relative({"NOPE"})).empty());
+  EXPECT_TRUE(system.find_entries(relative({"*", "PLAIN.TXT"})).empty());  // no wildcards on the way
+  EXPECT_TRUE(system.find_entries(relative({})).empty());
+}
+
+TEST_F(EntrySearch, TrailingBlanksCountOnlyWhenAnEntryHasThem) {
+  directory("trail");
+  file("trail/a.txt");
+  directory("both");
+  file("both/plain.txt");
+  directory("both ");
+  file("both /blank.txt");
+  file("note.txt", "n");
+  EXPECT_EQ(names_of(system.find_entries(relative({"TRAIL  ", "*.TXT"}))), (Strings{"A.TXT"}));
+  EXPECT_EQ(names_of(system.find_entries(relative({"BOTH ", "*.TXT"}))), (Strings{"BLANK.TXT"}));
+  EXPECT_EQ(names_of(system.find_entries(relative({"BOTH", "*.TXT"}))), (Strings{"PLAIN.TXT"}));
+  EXPECT_EQ(names_of(system.find_entries(relative({"NOTE.TXT "}))), (Strings{"NOTE.TXT"}));
+  // A closing "." is an empty extension, as on DOS.
+  EXPECT_EQ(names_of(system.find_entries(relative({"TRAIL.", "*.TXT"}))), (Strings{"A.TXT"}));
+  EXPECT_TRUE(system.find_entries(relative({"   ", "*.TXT"})).empty());
+}
+
+TEST_F(EntrySearch, RelativePathsStartAtTheWorkingDirectory) {
+  directory("PCB/UTIL");
+  file("PCB/top.txt");
+  std::filesystem::current_path(path("PCB/UTIL"));
+  EXPECT_EQ(names_of(system.find_entries(relative({"*.TXT"}, 1))), (Strings{"TOP.TXT"}));
+  EXPECT_EQ(names_of(system.find_entries(relative({"UTIL"}, 1))), (Strings{"UTIL"}));
+}
+
+TEST_F(EntrySearch, FreeSpaceOfTheDirectorySearched) {
+  directory("sub");
+  EXPECT_GT(system.free_space(relative({"*.*"})), 0u);
+  EXPECT_GT(system.free_space(relative({"SUB", "*.*"})), 0u);
+  EXPECT_GT(system.free_space(SearchPath{true, 0, {"*.*"}}), 0u);
+  EXPECT_EQ(system.free_space(relative({"NOPE", "*.*"})), 0u);
+}
+
+TEST_F(EntrySearch, CurrentDirectoryInDosForm) {
+  directory("Mixed Case/sub");
+  std::filesystem::current_path(path("Mixed Case/sub"));
+  std::optional<std::string> dos = system.current_directory('C');
+  ASSERT_TRUE(dos);
+  std::string expected = root_.substr(1) + "\\MIXED CASE\\SUB";
+  for (char& c : expected) c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  EXPECT_EQ(*dos, expected);
+  EXPECT_EQ(system.current_drive(), 'C');
+  EXPECT_FALSE(system.current_directory('D'));
+  std::filesystem::current_path("/");
+  EXPECT_EQ(system.current_directory('C'), std::string());
+}
+
+}  // namespace
+}  // namespace kvl
