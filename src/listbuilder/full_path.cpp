@@ -127,10 +127,6 @@ FullPath form_full_path(System& system, std::string_view target) {
     if (piece.separator) result.text += piece.separator;
     if (!piece.from_working_directory) result.search.components.push_back(piece.name);
   }
-  if (result.search.from_root) {
-    result.search.components.clear();
-    for (const Piece& piece : pieces) result.search.components.push_back(piece.name);
-  }
   if (result.text.size() > kMaxFullPath) return malformed();
   return result;
 }

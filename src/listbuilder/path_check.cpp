@@ -47,7 +47,11 @@ void path_check(System& system, Console& console, std::string_view target_path) 
     if (console.screen().column() - 1 + kCellWidth >= Screen::kColumns) console.line_end();
   }
   console.line_end();
-  console.print_line(" " + std::to_string(system.free_space(full.search)) + " Bytes free");
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on " " + std::string.
+  std::string free_line = " ";
+  free_line += std::to_string(system.free_space(full.search));
+  free_line += " Bytes free";
+  console.print_line(free_line);
 }
 
 }  // namespace kvl

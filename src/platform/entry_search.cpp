@@ -51,6 +51,8 @@ bool is_root(int directory) {
 std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
   const DosPattern mask(pattern);
   std::vector<DosEntry> result;
+  DirectoryStream stream(directory);
+  if (!stream.is_open()) return result;  // a directory that can't be read lists nothing
 
   // The root has no "." and ".."; every other directory has them, whether
   // or not its file system reports them.
@@ -64,7 +66,6 @@ std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
   }
 
   std::vector<Candidate> candidates;
-  DirectoryStream stream(directory);
   while (const dirent* entry = stream.next()) {
     const char* name = entry->d_name;
     if (name[0] == '.') continue;  // ".", ".." (above) and hidden names

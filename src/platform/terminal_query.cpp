@@ -107,10 +107,11 @@ std::optional<CursorPosition> PosixSystem::query_cursor_position() {
 }
 
 void PosixSystem::wait_for_key() {
+  // Echo goes off before the pause, so keys typed during it never show.
+  QuietInput quiet(STDIN_FILENO);
   timespec pause{0, 500000000};
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
-  QuietInput quiet(STDIN_FILENO);
   if (!quiet.active()) return;
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   char byte = 0;

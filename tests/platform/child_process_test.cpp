@@ -67,6 +67,15 @@ TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
   }
 }
 
+TEST_F(ChildProcess, OpenFilesAreNotPassedOn) {
+  std::unique_ptr<File> listing = system.open_for_writing("DIRS.LST");
+  std::unique_ptr<File> list = system.open_for_reading("DIRS.LST");
+  system.run_program("/bin/sh", {"sh", "-c", "ls -l /proc/$$/fd > fds"});
+  std::string descriptors = content("fds");
+  EXPECT_NE(descriptors.find("fds"), std::string::npos) << descriptors;  // the listing itself is there
+  EXPECT_EQ(descriptors.find("DIRS.LST"), std::string::npos) << descriptors;
+}
+
 TEST_F(ChildProcess, AProgramThatCannotStartRaises) {
   file("plain", "#!/bin/sh\n");
   ::chmod(path("plain").c_str(), 0644);

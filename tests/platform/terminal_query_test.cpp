@@ -77,9 +77,10 @@ class Pty {
     if (::read(report_, &ready, 1) != 1) report_ = -1;
   }
   ~Pty() {
+    // Closing the master first hangs up a child still waiting on it.
+    if (master_ >= 0) ::close(master_);
     if (child_ > 0) ::waitpid(child_, nullptr, 0);
     if (report_ >= 0) ::close(report_);
-    if (master_ >= 0) ::close(master_);
   }
 
   bool started() const { return report_ >= 0; }
@@ -97,14 +98,17 @@ class Pty {
     }
     return text;
   }
+  // The child's report, waiting up to three seconds for it to end.
   std::string report() {
     std::string text;
-    char buffer[64];
-    while (ssize_t got = ::read(report_, buffer, sizeof buffer)) {
-      if (got < 0) break;
+    for (;;) {
+      pollfd waiting{report_, POLLIN, 0};
+      if (::poll(&waiting, 1, 3000) <= 0) return text + " (no end)";
+      char buffer[64];
+      ssize_t got = ::read(report_, buffer, sizeof buffer);
+      if (got <= 0) return text;
       text.append(buffer, static_cast<std::size_t>(got));
     }
-    return text;
   }
 
  private:

@@ -99,9 +99,9 @@ class KvlScreens : public ::testing::Test {
     request.directory = work_.string();
     request.prompt = prompt;
     request.keys = keys;
-    // After the pause before the key is read: a key typed during the pause
-    // would be echoed by the terminal itself.
-    request.keys_delay = std::chrono::seconds(1);
+    // Keys come as soon as the prompt shows, during the pause: the prompt
+    // must have turned echo off already, so none of them may show.
+    request.keys_delay = std::chrono::milliseconds(0);
     TerminalRun run = run_in_terminal(request);
     EXPECT_FALSE(run.timed_out);
     // Whatever the screen, kvl leaves the terminal as a shell wants it.
