@@ -231,3 +231,33 @@ TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
 
 }  // namespace
 }  // namespace kvl
+
+namespace kvl {
+namespace {
+
+TEST_F(KvlScreens, CharacterSetWithoutBoxCharactersGetsAscii) {
+  TerminalRun run = run_kvl({"data"}, {"LANG=C", "LC_ALL=C"});
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectedScreen expected = working_screen(5);
+  expected.text(1, 1, "+" + std::string(78, '-') + "+", kYellow, kBlue)
+      .text(2, 1, "|" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "|", kYellow, kBlue)
+      .text(3, 1, "+" + std::string(78, '-') + "+", kYellow, kBlue);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+TEST_F(KvlScreens, DumbTerminalGetsPlainLines) {
+  // No cursor addressing: the texts as lines, in the terminal's own colours,
+  // and nothing of the hidden path check.
+  TerminalRun run = run_kvl({"data"}, {"TERM=dumb"});
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectedScreen expected(kAnyColour, kAnyColour);
+  expected.text(1, 1, kBoxTop, kAnyColour, kAnyColour)
+      .text(2, 1, kBoxMiddle, kAnyColour, kAnyColour)
+      .text(3, 1, kBoxBottom, kAnyColour, kAnyColour);
+  for (int i = 0; i < 5; ++i) expected.text(5 + i, 1, kProgress[i], kAnyColour, kAnyColour);
+  expected.text(10, 1, kCompletion, kAnyColour, kAnyColour).cursor(11, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+}  // namespace
+}  // namespace kvl
