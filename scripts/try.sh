@@ -6,8 +6,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-$top/sample}
 
 "$top/scripts/setup.sh"
-cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DKVL_TESTS=OFF >/dev/null
-cmake --build "$top/build/release" -j"$(nproc)" >/dev/null
+(cd "$top" && cmake --preset release >/dev/null &&
+  cmake --build --preset release --target kvl kvlcmd -j"$(nproc)" >/dev/null)
 
 work=$(mktemp -d)
 cd "$work"

@@ -98,7 +98,8 @@ std::optional<std::string> FakeSystem::current_directory(char d) {
 }
 
 std::string FakeSystem::key_of(const SearchPath& path) {
-  std::string key = path.from_root ? "/" : "^" + std::to_string(path.parents);
+  std::string key = path.from_root ? "/" : "^";
+  if (!path.from_root) key += std::to_string(path.parents);
   for (const std::string& component : path.components) key += "\\" + component;
   return key;
 }
