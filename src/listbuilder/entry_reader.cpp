@@ -1,5 +1,7 @@
 #include "listbuilder/entry_reader.h"
 
+#include <cstring>
+
 #include "platform/failure.h"
 
 namespace kvl {
@@ -34,22 +36,27 @@ std::string_view ListingEntry::extension_part() const {
   return part;
 }
 
-EntryReader::EntryReader(File& file) : file_(file), buffer_(kBufferSize) {}
+// Not zero-filled: every pass makes a reader, and read() fills what is used.
+EntryReader::EntryReader(File& file)
+    : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 bool EntryReader::skip_unremarkable() {
-  static constexpr auto kRemarkable = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {kComma, kCr, kLf, 0x1A}) table[c] = true;
-    return table;
-  }();
-  std::size_t start = position_;
-  while (position_ < length_ && !kRemarkable[static_cast<unsigned char>(buffer_[position_])]) ++position_;
-  return position_ != start;
+  // One memchr per byte that matters, each bounded by the nearest find so
+  // far: a 1 GiB line is skipped at memory speed, not byte by byte.
+  const char* start = buffer_.get() + position_;
+  const char* end = buffer_.get() + length_;
+  for (char c : {'\r', '\n', ',', '\x1A'}) {
+    if (const void* found = std::memchr(start, c, static_cast<std::size_t>(end - start))) {
+      end = static_cast<const char*>(found);
+    }
+  }
+  position_ = static_cast<std::size_t>(end - buffer_.get());
+  return end != start;
 }
 
 int EntryReader::refill() {
   if (ended_) return -1;
-  length_ = file_.read(buffer_.data(), buffer_.size());
+  length_ = file_.read(buffer_.get(), kBufferSize);
   position_ = 0;
   if (length_ == 0) {
     ended_ = true;

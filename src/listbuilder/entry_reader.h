@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/system.h"
 
@@ -69,7 +69,7 @@ class EntryReader {
   void read_unquoted(ListingEntry& entry);
 
   File& file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool ended_ = false;

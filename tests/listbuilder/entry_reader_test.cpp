@@ -75,7 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"blanks_then_eof_mark_fail", "A\r\n  \x1A", {"A", "!"}},
         ReaderCase{"blank_line_in_middle", "A\r\n   \r\nB\r\n", {"A", "", "B"}},
         ReaderCase{"long_line_keeps_head", std::string(100000, 'X') + "\r\nB\r\n",
-                   {"XXXXXXXXXXXX", "B"}}),
+                   {"XXXXXXXXXXXX", "B"}},
+        // Past a full head the tail is skipped in bulk; each byte that ends
+        // an entry or the data must still stop the skip.
+        ReaderCase{"long_tail_then_comma", std::string(20, 'X') + ",B\r\n", {"XXXXXXXXXXXX", "B"}},
+        ReaderCase{"long_tail_lf_cr_dropped", std::string(20, 'X') + "\n\rY\r\nB\r\n",
+                   {"XXXXXXXXXXXX", "B"}},
+        ReaderCase{"long_tail_eof_mark", std::string(20, 'X') + "\x1A" ",B\r\n", {"XXXXXXXXXXXX"}},
+        ReaderCase{"tail_across_buffers", "NEWS     TXT" + std::string(EntryReader::kBufferSize, 'Y') + ",B\r\n",
+                   {"NEWS     TXT", "B"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EntryReader, EmptyListingFailsAtFirstRead) {
