@@ -39,7 +39,8 @@ for name in "${targets[@]}"; do
   if wait "${pids[$name]}"; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
     size=$(find "$work/$name" -type f | wc -l)
-    echo "fuzz $name: ${runs:-?} runs in ${seconds}s, corpus $(find "$top/fuzz/corpus/$name" -type f | wc -l) -> $size, no finding"
+    cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/$name.log" | tail -n 1)
+    echo "fuzz $name: ${runs:-?} runs in ${seconds}s, ${cov:-no coverage}, corpus $(find "$top/fuzz/corpus/$name" -type f | wc -l) -> $size, no finding"
   else
     failed=1
     echo "fuzz $name: FINDING"

@@ -7,32 +7,13 @@
 #include <filesystem>
 #include <regex>
 
+#include "e2e/expected_text.h"
 #include "e2e/process.h"
 
 namespace kvl::e2e {
 namespace {
 
 const std::string kKvl = KVL_BINARY;
-
-std::string banner() {
-  return "\xDA" + std::string(78, '\xC4') + "\xBF\r\n" + "\xB3" + std::string(16, ' ') + "KVL 1.2" +
-         std::string(55, ' ') + "\xB3\r\n" + "\xC0" + std::string(78, '\xC4') + "\xD9\r\n\r\n";
-}
-
-std::string usage_lines() {
-  return "Syntax:  KVL [drive/path]\r\n\r\n        Eg:  KVL C:\\PCB\\PCBUTIL\r\n\r\n\r\n";
-}
-
-std::string failure_screen(const std::string& target) {
-  return banner() + usage_lines() + "KVL Error -->  \r\n " + target +
-         "  :  Does not exist or is misspelled.\r\n";
-}
-
-const std::string kProgress =
-    "Now Processing ARJ Archives.\r\nNow Processing LHA Archives.\r\n"
-    "Now Processing ZIP Archives.\r\nNow Processing GIF Files.\r\n"
-    "Now Processing TXT Files.\r\n";
-const std::string kDone = "Done processing, file saved as --> DIRS.KVL\r\n";
 
 // "C:\TMP\KVL-TEST-X" for a host directory.
 std::string dos_directory(const std::string& host) {
@@ -187,12 +168,19 @@ TEST_F(Fixture, FailedRunLeavesTheListing) {
 }
 
 TEST_F(Fixture, InterpreterThatCannotStart) {
+  // Empty, missing, a directory, not executable, and an executable without
+  // an interpreter line, which no shell may run in its place.
+  work.write("commands", "touch PWNED\n");
+  chmod((work / "commands").c_str(), 0755);
   for (const std::string& comspec : {std::string("COMSPEC="), "COMSPEC=" + (work / "none"),
-                                    "COMSPEC=" + work.path(), "COMSPEC=" + (data / "KVL.DOC")}) {
-    Outcome out = kvl({data.path()}, {comspec});
+                                    "COMSPEC=" + work.path(), "COMSPEC=" + (data / "KVL.DOC"),
+                                    "COMSPEC=" + (work / "commands")}) {
+    Outcome out = kvl({data.path()}, {"PATH=/usr/bin:/bin", comspec});
     EXPECT_EQ(out.status, 1) << comspec;
     EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << comspec;
     EXPECT_FALSE(work.exists("DIRS.KVL"));
+    EXPECT_FALSE(work.exists("DIRS.LST"));
+    EXPECT_FALSE(work.exists("PWNED"));
   }
 }
 

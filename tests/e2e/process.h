@@ -15,6 +15,10 @@ struct Outcome {
 Outcome run_captured(const std::vector<std::string>& argv, const std::string& directory,
                      const std::vector<std::string>& environment = {});
 
+// Runs the program with standard output a pipe whose reading end is
+// closed, SIGPIPE at its default; the exit status, or 128 + signal.
+int run_into_closed_pipe(const std::vector<std::string>& argv, const std::string& directory);
+
 // A temporary directory removed with everything in it.
 class TempDir {
  public:

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <optional>
+#include <string>
 
 #include "support/fake_system.h"
 #include "support/test_console.h"
@@ -162,6 +165,22 @@ TEST_P(RunFailureTest, EndsOnTheFailureScreen) {
   EXPECT_EQ(m.system.open_files(), 0);
 }
 
+// A target of 103 characters and a listing of 1000 ARJ entries: 118,000
+// bytes of path lines, so the list file's buffer fills during the ARJ pass.
+const std::string kLongTarget = "C:\\" + std::string(100, 'L');
+
+void many_arj_entries(Machine& m) {
+  m.system.search_results["/\\" + kLongTarget.substr(3)] = {DosEntry{kLongTarget.substr(3), true, 0, 0}};
+  m.listing.clear();
+  for (int i = 0; i < 1000; ++i) m.listing += "F" + std::to_string(1000000 + i) + " ARJ\r\n";
+}
+
+std::string many_arj_lines() {
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += kLongTarget + "\\F" + std::to_string(1000000 + i) + ".ARJ\r\n";
+  return lines;
+}
+
 const std::string kArj = kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\DOCS"));
 const std::string kArjLzh = kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\PACK"));
 
@@ -179,6 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt, false, 0},
         FailureCase{"interpreter_not_started", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::FileNotFound); },
+                    std::nullopt, false, 0},
+        FailureCase{"interpreter_is_a_directory", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::PermissionDenied); },
+                    std::nullopt, false, 0},
+        FailureCase{"interpreter_cannot_be_run", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::PathFileAccess); },
+                    std::nullopt, false, 0},
+        FailureCase{"no_memory_for_the_interpreter", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::NotEnoughMemory); },
+                    std::nullopt, false, 0},
+        FailureCase{"memory_exhausted_is_a_failure_too", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) {
+                      m.system.child = [](FakeSystem&, const std::vector<std::string>&) {
+                        throw std::bad_alloc();
+                      };
+                    },
                     std::nullopt, false, 0},
         FailureCase{"listing_missing", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.child = nullptr; }, std::nullopt, false, 0},
@@ -203,11 +238,37 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"read_error_in_pass_3", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 4); },
                     kArjLzh, true, 3},
+        FailureCase{"read_error_at_the_first_read", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) {
+                      m.system.fail(FakeOp::Read, FailureKind::DeviceIoError);
+                      m.system.files["DIRS.KVL"] = "earlier";
+                    },
+                    "", true, 1},
+        FailureCase{"drive_not_ready_at_a_reopening", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) {
+                      m.system.fail(FakeOp::OpenForReading, FailureKind::DiskNotReady, 4);
+                    },
+                    kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\NEWS")), true, 4},
+        FailureCase{"write_error_during_a_pass", kLongTarget,
+                    [](Machine& m) {
+                      many_arj_entries(m);
+                      m.system.fail(FakeOp::Write, FailureKind::DeviceIoError);
+                    },
+                    "", true, 1},
+        FailureCase{"disk_full_during_a_pass", kLongTarget,
+                    [](Machine& m) {
+                      many_arj_entries(m);
+                      m.system.disk_room = 1000;
+                    },
+                    many_arj_lines().substr(0, 1000), true, 1},
         FailureCase{"write_error_at_close", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.fail(FakeOp::Write, FailureKind::DeviceIoError); },
                     "", true, 5},
         FailureCase{"disk_full_cuts_the_last_line", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.disk_room = 30; }, kListFile.substr(0, 30), true, 5},
+        FailureCase{"no_listing_left_to_delete", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::FileNotFound); },
+                    kListFile, true, 5},
         FailureCase{"deletion_refused", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::PermissionDenied); },
                     kListFile, true, 5}),

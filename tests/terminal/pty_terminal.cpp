@@ -63,7 +63,8 @@ void write_all(int fd, const std::string& bytes) {
   }
 }
 
-// Waits for the child until the deadline, then kills it.
+// Waits for the child until the deadline, then kills it. The wait status,
+// or -1.
 int wait_for(pid_t pid, Clock::time_point deadline, bool& timed_out) {
   int status = 0;
   for (;;) {
@@ -78,7 +79,7 @@ int wait_for(pid_t pid, Clock::time_point deadline, bool& timed_out) {
     }
     std::this_thread::sleep_for(milliseconds(10));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }
 
 }  // namespace
@@ -107,6 +108,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
   TerminalRun run;
   Clock::time_point deadline = Clock::now() + request.timeout;
   Clock::time_point next_keys = Clock::time_point::max();  // the prompt not seen yet
+  bool sent = false;  // keys typed once, or the signal sent
   char buffer[4096];
   for (;;) {
     Clock::time_point now = Clock::now();
@@ -126,17 +128,25 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
       terminal.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       write_all(master_fd.get(), terminal.take_answers());
     }
-    if (!request.prompt.empty() && next_keys == Clock::time_point::max() &&
+    if (!request.prompt.empty() && next_keys == Clock::time_point::max() && !sent &&
         terminal.shows(request.prompt)) {
       next_keys = Clock::now() + request.keys_delay;
     }
     if (Clock::now() >= next_keys) {
-      write_all(master_fd.get(), request.keys);
-      next_keys = Clock::now() + milliseconds(300);
+      if (request.signal != 0) {
+        ::kill(pid, request.signal);
+      } else {
+        write_all(master_fd.get(), request.keys);
+      }
+      sent = true;
+      next_keys = request.signal == 0 && request.repeat_keys ? Clock::now() + milliseconds(300)
+                                                              : Clock::time_point::max();
     }
   }
   if (run.timed_out) deadline = Clock::now();  // kill it at once
-  run.exit_status = wait_for(pid, deadline, run.timed_out);
+  int status = wait_for(pid, deadline, run.timed_out);
+  if (status >= 0 && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  if (status >= 0 && WIFSIGNALED(status)) run.end_signal = WTERMSIG(status);
   run.screen = terminal.shot();
   run.screen.scroll_region_reset = terminal.scroll_region_reset();
   return run;

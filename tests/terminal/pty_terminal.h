@@ -22,12 +22,18 @@ struct TerminalRequest {
   std::string prompt;
   std::string keys;
   std::chrono::milliseconds keys_delay{0};
+  // False: the keys are typed once only (a second Ctrl-C would reach what
+  // the first one left running).
+  bool repeat_keys = true;
+  // Not 0: this signal is sent to the program, once, in place of the keys.
+  int signal = 0;
   std::chrono::milliseconds timeout{10000};
 };
 
 struct TerminalRun {
   bool timed_out = false;  // then the program was killed
   int exit_status = -1;    // -1 when a signal ended it
+  int end_signal = 0;      // the signal that ended it, or 0
   ScreenShot screen;
 };
 
