@@ -9,6 +9,6 @@
 int main(int argc, char** argv) {
   kvl::PosixSystem system;
   kvl::Console console = kvl::Console::for_standard_output(system);
-  kvl::install_exit_signals(console.display().reset_sequence());
+  kvl::install_exit_signals(console.reset_sequence());
   return kvl::run(system, console, kvl::command_tail(argc, argv));
 }

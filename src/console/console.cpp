@@ -60,6 +60,5 @@ void Console::resume_after_child() {
 
 void Console::finish() { display_->finish(screen_); }
 
-void Console::reset_attributes() { display_->finish(screen_); }
 
 }  // namespace kvl

@@ -63,11 +63,10 @@ class Console {
   // when printing goes on where the command left the cursor.
   void release_for_child();
   void resume_after_child();
-  // Resets attributes and shows the cursor; changes no cell.
+  // Resets attributes and shows the cursor; changes no cell. The end step
+  // does it before anything is written around the console (the last-resort
+  // message).
   void finish();
-  // The same, before something is written to standard output around the
-  // console (the last-resort message).
-  void reset_attributes();
   // Bytes that reset the terminal's attributes, scroll region and cursor;
   // safe to write from a signal handler (take a copy beforehand).
   std::string reset_sequence() const { return display_->reset_sequence(); }

@@ -1,10 +1,10 @@
 #include "kvlcmd/command_line.h"
 
+#include "platform/dos_names.h"
+
 namespace kvl {
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -17,7 +17,7 @@ std::string_view trim_blanks(std::string_view text) {
 bool is_command(std::string_view command, std::string_view word) {
   if (command.size() != word.size()) return false;
   for (std::size_t i = 0; i < command.size(); ++i) {
-    if (upper(command[i]) != upper(word[i])) return false;
+    if (upper_ascii(command[i]) != upper_ascii(word[i])) return false;
   }
   return true;
 }

@@ -5,16 +5,13 @@
 
 #include "kvlcmd/dir_listing.h"
 #include "listbuilder/full_path.h"
+#include "platform/dos_names.h"
 
 namespace kvl {
 
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool has_wildcards(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
 
 // "C:\PCB\" -> "C:\PCB", "C:\" stays: DOS names the root with its "\".
 std::string_view without_closing_separator(std::string_view directory) {
@@ -27,14 +24,6 @@ std::string_view parent_of(std::string_view path) {
   std::size_t last = path.find_last_of("\\/");
   if (last == std::string_view::npos) return path;
   return without_closing_separator(path.substr(0, last + 1));
-}
-
-std::string upper_case(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return result;
 }
 
 void write_file_not_found(CommandOutput& output, char drive, std::string_view directory) {
@@ -51,7 +40,7 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
     return 1;
   }
   if (full.error == FullPathError::Malformed) {
-    write_file_not_found(output, full.drive, upper_case(argument));
+    write_file_not_found(output, full.drive, upper_ascii(argument));
     return 1;
   }
 

@@ -1,13 +1,13 @@
 #include "listbuilder/full_path.h"
 
+#include "platform/dos_names.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace kvl {
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -48,7 +48,7 @@ FullPath form_full_path(System& system, std::string_view target) {
   FullPath result;
   std::string_view rest = target;
   if (rest.size() >= 2 && rest[1] == ':') {
-    result.drive = upper(rest[0]);
+    result.drive = upper_ascii(rest[0]);
     rest.remove_prefix(2);
   } else {
     result.drive = system.current_drive();
@@ -106,7 +106,7 @@ FullPath form_full_path(System& system, std::string_view target) {
   };
 
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    char c = upper(rest[i]);
+    char c = upper_ascii(rest[i]);
     if (is_separator(c)) {
       if (!close_component(c)) return malformed();
     } else {

@@ -1,5 +1,7 @@
 #include "listbuilder/target_path.h"
 
+#include "platform/dos_names.h"
+
 namespace kvl {
 
 std::string command_tail(int argc, const char* const* argv) {
@@ -18,8 +20,7 @@ std::string form_target_path(std::string_view tail) {
   for (std::size_t i = start; i < tail.size(); ++i) {
     char c = tail[i];
     if (c == '\r' || c == '\0') break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    target += c;
+    target += upper_ascii(c);
   }
   return target;
 }
