@@ -36,7 +36,7 @@ void write_file_not_found(CommandOutput& output, char drive, std::string_view di
 int run_dir(System& system, std::string_view argument, CommandOutput& output) {
   FullPath full = form_full_path(system, argument);
   if (full.error == FullPathError::NoSuchDrive) {
-    output.buffer() += "Invalid drive specification\r\n";
+    output.buffer() += "Invalid drive\r\n";
     return 1;
   }
   if (full.error == FullPathError::Malformed) {

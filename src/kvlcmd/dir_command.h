@@ -20,7 +20,7 @@ namespace kvl {
 // - the header and "File not found" when nothing matches, the directory
 //   can't be read, or the path is malformed (the header then shows the
 //   argument as typed, upper-cased);
-// - "Invalid drive specification" alone for a drive that does not exist.
+// - "Invalid drive" alone for a drive that does not exist.
 int run_dir(System& system, std::string_view argument, CommandOutput& output);
 
 }  // namespace kvl

@@ -152,7 +152,7 @@ TEST_F(Kvlcmd, HeaderHidesCommasQuotesAndControlsOfTheCurrentDirectory) {
 
 TEST_F(Kvlcmd, UnknownDrive) {
   EXPECT_EQ(run("DIR D:\\PCB >DIRS.LST"), 1);
-  EXPECT_EQ(system.files["DIRS.LST"], "Invalid drive specification\r\n");
+  EXPECT_EQ(system.files["DIRS.LST"], "Invalid drive\r\n");
 }
 
 TEST_F(Kvlcmd, BadCommandTouchesNoFile) {
