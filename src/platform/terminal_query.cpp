@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/descriptor.h"
+#include "platform/exit_signals.h"
 #include "platform/posix_system.h"
 #include "platform/terminal_query.h"
 
@@ -31,10 +32,14 @@ class QuietInput {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
+    restore_input_settings_on_exit(descriptor, &saved_);
     active_ = ::tcsetattr(descriptor, TCSANOW, &quiet) == 0;
+    if (!active_) restore_input_settings_on_exit(descriptor, nullptr);
   }
   ~QuietInput() {
-    if (active_) ::tcsetattr(descriptor_, TCSANOW, &saved_);
+    if (!active_) return;
+    ::tcsetattr(descriptor_, TCSANOW, &saved_);
+    restore_input_settings_on_exit(descriptor_, nullptr);
   }
   QuietInput(const QuietInput&) = delete;
   QuietInput& operator=(const QuietInput&) = delete;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <termios.h>
 #include <unistd.h>
 
 #include "terminal/vterm_screen.h"
@@ -147,6 +148,10 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
   int status = wait_for(pid, deadline, run.timed_out);
   if (status >= 0 && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
   if (status >= 0 && WIFSIGNALED(status)) run.end_signal = WTERMSIG(status);
+  // The master side reads the settings of the terminal the program had.
+  termios settings {};
+  run.line_input_at_exit = ::tcgetattr(master_fd.get(), &settings) == 0 &&
+                           (settings.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG);
   run.screen = terminal.shot();
   run.screen.scroll_region_reset = terminal.scroll_region_reset();
   return run;

@@ -57,11 +57,13 @@ class KvlSignals : public ::testing::Test {
     request.keys = keys;
     request.repeat_keys = false;
     request.signal = signal;
+    request.keys_delay = keys_delay_;
     TerminalRun run = run_in_terminal(request);
     EXPECT_FALSE(run.timed_out);
     EXPECT_TRUE(run.screen.attributes_reset) << "attributes not reset at exit";
     EXPECT_TRUE(run.screen.cursor_visible) << "cursor hidden at exit";
     EXPECT_TRUE(run.screen.scroll_region_reset) << "scroll region left set";
+    EXPECT_TRUE(run.line_input_at_exit) << "echo or line editing left off";
     return run;
   }
 
@@ -71,6 +73,7 @@ class KvlSignals : public ::testing::Test {
   }
 
   fs::path work_;
+  std::chrono::milliseconds keys_delay_{0};
 };
 
 TEST_F(KvlSignals, CtrlCStopsTheInterpreterAndTheRunGoesOn) {
@@ -114,6 +117,16 @@ TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {
     EXPECT_EQ(run.screen.row_text(5).substr(0, 28), "Now Processing ARJ Archives.");
     EXPECT_EQ(run.screen.row_text(6).find_first_not_of(' '), std::string::npos);
   }
+}
+
+TEST_F(KvlSignals, TermDuringTheKeyPromptRestoresLineInput) {
+  // The last-resort end: a blanks-only rest fails the ARJ pass, then the
+  // list file, the full device, can't take its pending line. SIGTERM comes
+  // while the prompt waits for a key with echo off.
+  fs::create_symlink("/dev/full", work_ / "DIRS.KVL");
+  keys_delay_ = std::chrono::milliseconds(200);
+  TerminalRun run = run_kvl("printf 'A        ARJ\\r\\n   ' >DIRS.LST", "Hit any key to return to system", SIGTERM);
+  EXPECT_EQ(run.end_signal, SIGTERM);
 }
 
 }  // namespace
