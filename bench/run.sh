@@ -17,17 +17,7 @@ runs=${KVL_BENCH_RUNS:-10}
 sizes=(1000 10000 100000)
 
 # -- tools ------------------------------------------------------------------
-missing=()
-for p in cmake g++ make libncurses-dev hyperfine time; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+"$root/scripts/setup.sh" hyperfine time
 
 # -- a release build of its own ---------------------------------------------
 echo "Building a release build in $build"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages kvl needs to build and test, when missing.
+# Installs the Debian packages kvl needs to build and test, and any named
+# as arguments, when missing.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libncurses-dev libvterm-dev
-          clang libclang-rt-dev dpkg-dev mandoc groff-base man-db file)
+          clang libclang-rt-dev dpkg-dev mandoc groff-base man-db file "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

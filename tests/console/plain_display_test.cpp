@@ -7,18 +7,13 @@
 
 #include "console/console.h"
 #include "console/screens.h"
+#include "support/expected_text.h"
 #include "support/fake_system.h"
 
 namespace kvl {
 namespace {
 
-const std::string kTop = "\xDA" + std::string(78, '\xC4') + "\xBF";
-const std::string kMiddle = "\xB3" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "\xB3";
-const std::string kBottom = "\xC0" + std::string(78, '\xC4') + "\xD9";
-
-const std::string kScreenHead = kTop + "\r\n" + kMiddle + "\r\n" + kBottom + "\r\n" + "\r\n" +
-                                "Syntax:  KVL [drive/path]\r\n\r\n" +
-                                "        Eg:  KVL C:\\PCB\\PCBUTIL\r\n\r\n\r\n";
+const std::string kScreenHead = banner() + usage_lines();
 
 // Clear, the invisible state and a path check's lines and cells, as a run
 // begins.

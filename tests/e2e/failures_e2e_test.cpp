@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/expected_text.h"
+#include "support/expected_text.h"
 #include "e2e/process.h"
 
 namespace kvl::e2e {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "e2e/expected_text.h"
+#include "support/expected_text.h"
 #include "e2e/process.h"
 
 namespace kvl::e2e {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/expected_text.h"
 #include "support/fake_system.h"
 #include "support/test_console.h"
 
@@ -61,27 +62,6 @@ struct Machine {
   bool has(const std::string& name) const { return system.files.count(name) > 0; }
 };
 
-std::string banner() {
-  std::string top = "\xDA" + std::string(78, '\xC4') + "\xBF";
-  std::string middle = "\xB3" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "\xB3";
-  std::string bottom = "\xC0" + std::string(78, '\xC4') + "\xD9";
-  return top + "\r\n" + middle + "\r\n" + bottom + "\r\n\r\n";
-}
-
-std::string progress(int passes) {
-  const char* messages[] = {"Now Processing ARJ Archives.", "Now Processing LHA Archives.",
-                            "Now Processing ZIP Archives.", "Now Processing GIF Files.",
-                            "Now Processing TXT Files."};
-  std::string text;
-  for (int i = 0; i < passes; ++i) text += std::string(messages[i]) + "\r\n";
-  return text;
-}
-
-std::string failure_screen(const std::string& target) {
-  return banner() + "Syntax:  KVL [drive/path]\r\n\r\n        Eg:  KVL C:\\PCB\\PCBUTIL\r\n\r\n\r\n" +
-         "KVL Error -->  \r\n " + target + "  :  Does not exist or is misspelled.\r\n";
-}
-
 const std::string kPathCheck =
     "C:\\WORK\r\n"
     "PCBUTIL     <DIR> \r\n"
@@ -92,8 +72,7 @@ TEST(RunSequence, WorkingRun) {
   EXPECT_EQ(m.run("c:\\pcb\\pcbutil"), 0);
   EXPECT_EQ(m.system.files["DIRS.KVL"], kListFile);
   EXPECT_FALSE(m.has("DIRS.LST"));
-  EXPECT_EQ(m.system.output, kPathCheck + banner() + progress(5) +
-                                 "Done processing, file saved as --> DIRS.KVL\r\n");
+  EXPECT_EQ(m.system.output, kPathCheck + banner() + kProgress + kDone);
   ASSERT_EQ(m.system.started.size(), 1u);
   EXPECT_EQ(m.system.started[0].back(), "DIR C:\\PCB\\PCBUTIL >DIRS.LST");
   EXPECT_EQ(m.system.open_files(), 0);
@@ -115,7 +94,7 @@ TEST(RunSequence, UsageScreens) {
     EXPECT_EQ(m.run(c.tail), 2) << c.tail;
     EXPECT_EQ(m.system.files["DIRS.KVL"], "earlier");
     EXPECT_TRUE(m.system.started.empty());
-    std::string expected = banner() + "Syntax:  KVL [drive/path]\r\n\r\n        Eg:  KVL C:\\PCB\\PCBUTIL\r\n\r\n\r\n" +
+    std::string expected = banner() + usage_lines() +
                            "KVL Error --> \r\n" + c.error_line + "\r\n";
     EXPECT_TRUE(m.system.output.ends_with(expected)) << m.system.output;
   }

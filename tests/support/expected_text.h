@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kvl::e2e {
+namespace kvl {
 
 inline std::string banner() {
   return "\xDA" + std::string(78, '\xC4') + "\xBF\r\n" + "\xB3" + std::string(16, ' ') + "KVL 1.2" +
@@ -25,4 +25,4 @@ inline const std::string kProgress =
     "Now Processing TXT Files.\r\n";
 inline const std::string kDone = "Done processing, file saved as --> DIRS.KVL\r\n";
 
-}  // namespace kvl::e2e
+}  // namespace kvl
