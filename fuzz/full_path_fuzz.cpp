@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "listbuilder/full_path.h"
+#include "dos/full_path.h"
 #include "support/fake_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

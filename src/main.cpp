@@ -3,8 +3,8 @@
 #include "console/console.h"
 #include "listbuilder/run_sequence.h"
 #include "listbuilder/target_path.h"
-#include "platform/exit_signals.h"
-#include "platform/posix_system.h"
+#include "platform/posix/exit_signals.h"
+#include "platform/posix/posix_system.h"
 
 int main(int argc, char** argv) {
   kvl::PosixSystem system;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/cp437.h"
+#include "dos/cp437.h"
 #include "console/terminal_colours.h"
 
 namespace kvl {

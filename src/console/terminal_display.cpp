@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "console/cp437.h"
+#include "dos/cp437.h"
 #include "console/terminal_colours.h"
 
 namespace kvl {

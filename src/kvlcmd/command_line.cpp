@@ -1,6 +1,6 @@
 #include "kvlcmd/command_line.h"
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace kvl {
 

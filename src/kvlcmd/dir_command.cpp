@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "kvlcmd/dir_listing.h"
-#include "listbuilder/full_path.h"
-#include "platform/dos_names.h"
+#include "dos/full_path.h"
+#include "dos/dos_names.h"
 
 namespace kvl {
 

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "dos/listing_layout.h"
+
 namespace kvl {
 
 namespace {
@@ -71,9 +73,9 @@ void append_entry_line(std::string& out, const DosEntry& entry) {
     extension = name.substr(dot + 1);
     name = name.substr(0, dot);
   }
-  append_padded(out, name, 8);
+  append_padded(out, name, listing_layout::kNameWidth);
   out += ' ';
-  append_padded(out, extension, 3);
+  append_padded(out, extension, listing_layout::kExtensionWidth);
   if (entry.is_directory) {
     out += " <DIR>    ";
   } else {

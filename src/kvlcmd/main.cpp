@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kvlcmd/kvlcmd.h"
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 
 int main(int argc, char** argv) {
   // A reader that goes away loses the rest of the listing; no signal ends us.

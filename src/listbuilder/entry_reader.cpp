@@ -20,18 +20,20 @@ constexpr int kNul = 0x00;
 
 std::string_view ListingEntry::extension_columns() const {
   std::string_view h = head();
-  return h.size() < 3 ? h : h.substr(h.size() - 3);
+  constexpr std::size_t width = listing_layout::kExtensionWidth;
+  return h.size() < width ? h : h.substr(h.size() - width);
 }
 
 std::string_view ListingEntry::name_part() const {
-  std::string_view name = head().substr(0, 8);
+  std::string_view name = head().substr(0, listing_layout::kNameWidth);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return name;
 }
 
 std::string_view ListingEntry::extension_part() const {
   std::string_view h = head();
-  std::string_view part = h.size() < 4 ? h : h.substr(h.size() - 4);
+  constexpr std::size_t width = listing_layout::kExtensionWidth + 1;
+  std::string_view part = h.size() < width ? h : h.substr(h.size() - width);
   while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
   return part;
 }

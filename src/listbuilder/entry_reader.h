@@ -8,21 +8,23 @@
 #include <memory>
 #include <string_view>
 
+#include "dos/listing_layout.h"
 #include "platform/system.h"
 
 namespace kvl {
 
 class ListingEntry {
  public:
-  static constexpr std::size_t kHeadSize = 12;
+  static constexpr std::size_t kHeadSize = listing_layout::kHeadWidth;
 
-  // The first 12 characters, or the whole entry when it is shorter.
+  // The head: the first 12 characters, or the whole entry when it is shorter.
   std::string_view head() const { return {head_.data(), size_}; }
-  // The last 3 characters of the head (the whole head when shorter).
+  // The extension columns: the last 3 characters of the head (the whole head when shorter).
   std::string_view extension_columns() const;
-  // The first 8 characters without trailing blanks.
+  // The name columns without trailing blanks.
   std::string_view name_part() const;
-  // The last 4 characters of the head without leading blanks.
+  // The blank before the extension columns and those columns (the last 4
+  // characters of the head), without leading blanks.
   std::string_view extension_part() const;
 
   void clear() { size_ = 0; }

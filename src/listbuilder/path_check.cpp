@@ -1,6 +1,6 @@
 #include "listbuilder/path_check.h"
 
-#include "listbuilder/full_path.h"
+#include "dos/full_path.h"
 #include "platform/failure.h"
 
 namespace kvl {

@@ -1,6 +1,6 @@
 #include "listbuilder/target_path.h"
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace kvl {
 

@@ -1,6 +1,5 @@
 #include "platform/failure.h"
 
-#include <cerrno>
 #include <string>
 
 namespace kvl {
@@ -25,28 +24,7 @@ std::string_view failure_text(FailureKind kind) {
   return "Path/File access error";
 }
 
-FailureKind failure_kind_from_errno(int error_number) {
-  switch (error_number) {
-    case ENOSPC:
-    case EDQUOT: return FailureKind::DiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return FailureKind::PermissionDenied;
-    case ENOMEDIUM: return FailureKind::DiskNotReady;
-    case EMEDIUMTYPE: return FailureKind::DiskMediaError;
-    case ENXIO:
-    case ENODEV: return FailureKind::DeviceUnavailable;
-    case EIO: return FailureKind::DeviceIoError;
-    default: return FailureKind::PathFileAccess;
-  }
-}
-
 Failure::Failure(FailureKind kind, std::uint16_t position)
     : std::runtime_error(std::string(failure_text(kind))), kind_(kind), position_(position) {}
-
-void raise_errno(int error_number, std::uint16_t position) {
-  throw Failure(failure_kind_from_errno(error_number), position);
-}
 
 }  // namespace kvl

@@ -28,9 +28,6 @@ enum class FailureKind : std::uint8_t {
 // The standard failure text of a kind, as the last-resort message shows it.
 std::string_view failure_text(FailureKind kind);
 
-// The kind of a host error number (errno).
-FailureKind failure_kind_from_errno(int error_number);
-
 class Failure : public std::runtime_error {
  public:
   // `position` identifies the place that raised: each raise site passes its
@@ -44,8 +41,5 @@ class Failure : public std::runtime_error {
   FailureKind kind_;
   std::uint16_t position_;
 };
-
-// Raises the failure for a host error number.
-[[noreturn]] void raise_errno(int error_number, std::uint16_t position);
 
 }  // namespace kvl

@@ -1,12 +1,12 @@
-#include "platform/entry_search.h"
+#include "platform/posix/entry_search.h"
 
 #include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos_names.h"
-#include "platform/host_path.h"
+#include "dos/dos_names.h"
+#include "platform/posix/host_path.h"
 
 namespace kvl {
 

@@ -1,6 +1,6 @@
-#include "listbuilder/full_path.h"
+#include "dos/full_path.h"
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 #include <algorithm>
 #include <vector>

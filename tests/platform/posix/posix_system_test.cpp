@@ -1,6 +1,6 @@
 // The program side of the real System: environment, own directory, output.
 
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

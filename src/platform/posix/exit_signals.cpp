@@ -1,4 +1,4 @@
-#include "platform/exit_signals.h"
+#include "platform/posix/exit_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

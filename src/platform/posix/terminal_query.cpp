@@ -10,10 +10,10 @@
 #include <ctime>
 #include <string>
 
-#include "platform/descriptor.h"
-#include "platform/exit_signals.h"
-#include "platform/posix_system.h"
-#include "platform/terminal_query.h"
+#include "platform/posix/descriptor.h"
+#include "platform/posix/exit_signals.h"
+#include "platform/posix/posix_system.h"
+#include "platform/posix/terminal_query.h"
 
 namespace kvl {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/descriptor.h"
+#include "platform/posix/descriptor.h"
 #include "platform/system.h"
 
 namespace kvl {

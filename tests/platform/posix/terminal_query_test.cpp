@@ -1,4 +1,4 @@
-#include "platform/terminal_query.h"
+#include "platform/posix/terminal_query.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 
 namespace kvl {
 namespace {

@@ -1,4 +1,4 @@
-#include "listbuilder/full_path.h"
+#include "dos/full_path.h"
 
 #include <gtest/gtest.h>
 

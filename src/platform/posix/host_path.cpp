@@ -1,11 +1,11 @@
-#include "platform/host_path.h"
+#include "platform/posix/host_path.h"
 
 #include <fcntl.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace kvl {
 

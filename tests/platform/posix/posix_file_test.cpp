@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 #include "platform/scratch_directory.h"
 
 namespace kvl {

@@ -1,4 +1,4 @@
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 
 #include <limits.h>
 #include <sys/auxv.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/dos_names.h"
-#include "platform/entry_search.h"
-#include "platform/posix_file.h"
+#include "dos/dos_names.h"
+#include "platform/posix/entry_search.h"
+#include "platform/posix/posix_file.h"
 
 extern char** environ;
 

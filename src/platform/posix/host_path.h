@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/descriptor.h"
+#include "platform/posix/descriptor.h"
 #include "platform/system.h"
 
 namespace kvl {

@@ -5,7 +5,7 @@
 #include <signal.h>
 
 #include "platform/failure.h"
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 #include "platform/scratch_directory.h"
 
 namespace kvl {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 #include "platform/scratch_directory.h"
 
 namespace kvl {

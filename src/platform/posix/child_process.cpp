@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/failure.h"
-#include "platform/posix_system.h"
+#include "platform/posix/errno_failure.h"
+#include "platform/posix/posix_system.h"
 
 extern char** environ;
 

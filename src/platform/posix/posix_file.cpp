@@ -1,4 +1,4 @@
-#include "platform/posix_file.h"
+#include "platform/posix/posix_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/failure.h"
-#include "platform/host_path.h"
+#include "platform/posix/errno_failure.h"
+#include "platform/posix/host_path.h"
 
 namespace kvl {
 

@@ -1,0 +1,28 @@
+#include "platform/posix/errno_failure.h"
+
+#include <cerrno>
+
+namespace kvl {
+
+FailureKind failure_kind_from_errno(int error_number) {
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT: return FailureKind::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return FailureKind::PermissionDenied;
+    case ENOMEDIUM: return FailureKind::DiskNotReady;
+    case EMEDIUMTYPE: return FailureKind::DiskMediaError;
+    case ENXIO:
+    case ENODEV: return FailureKind::DeviceUnavailable;
+    case EIO: return FailureKind::DeviceIoError;
+    default: return FailureKind::PathFileAccess;
+  }
+}
+
+void raise_errno(int error_number, std::uint16_t position) {
+  throw Failure(failure_kind_from_errno(error_number), position);
+}
+
+}  // namespace kvl
