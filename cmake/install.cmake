@@ -7,23 +7,60 @@ include(GNUInstallDirs)
 
 install(TARGETS kvl kvlcmd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The pages carry the project version; the configured copies are installed.
+# The package's contact. The address is a placeholder of a reserved domain:
+# whoever publishes a package sets a real one here.
+set(KVL_PACKAGE_MAINTAINER "KVL developers <kvl@example.org>"
+    CACHE STRING "Maintainer field of the Debian package: name <address>")
+
+# Debian policy wants manual pages and the changelog compressed with
+# `gzip -9n` (no name, no time stamp, so a rebuild gives the same bytes).
+# The sources only change through configure_file or the configure
+# dependencies below, so compressing at configure time is never stale.
+find_program(KVL_GZIP gzip REQUIRED)
+function(kvl_gzip source target)
+  execute_process(COMMAND ${KVL_GZIP} -9n -c ${source}
+                  OUTPUT_FILE ${target} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip failed on ${source}")
+  endif()
+endfunction()
+
+# The pages carry the project version; the configured copies stay in the
+# build tree uncompressed (for man -l) and are installed compressed.
 foreach(page kvl.1 kvlcmd.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in
                  ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/man/${page}
+  kvl_gzip(${PROJECT_BINARY_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+
+# The changelog's newest entry must name the version being built: a release
+# that bumps one and not the other fails here rather than in the package.
+set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${changelog} ${PROJECT_SOURCE_DIR}/packaging/copyright)
+file(STRINGS ${changelog} newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^kvl \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with \"${newest}\", "
+                      "not an entry for kvl ${PROJECT_VERSION}")
+endif()
+# A version without a Debian revision makes this a native package, whose
+# changelog is changelog.gz.
+kvl_gzip(${changelog} ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
+              ${PROJECT_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvl)
 
 # Debian package: `cpack -G DEB` in the build directory.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kvl)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "KVL developers")
-set(CPACK_PACKAGE_CONTACT "KVL developers")
+set(CPACK_PACKAGE_CONTACT ${KVL_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "list the archives, pictures and texts of a directory")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KVL developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KVL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The summary above becomes the first line of the Description field; this is
@@ -38,4 +75,5 @@ message per file type while it works.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_directories.cmake)
 include(CPack)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that a configured and built tree installs and packages into a
-# working kvl: the install rules, the manual pages, and the Debian package.
+# working kvl: the install rules, the manual pages, and the Debian package,
+# which lintian must pass without an error or a warning.
 #
 #   tests/packaging/check_install.sh BUILD_DIR
 #
@@ -44,17 +45,20 @@ source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 version=$(sed -n 's/^project(kvl VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [[ -n $version ]] || fail "no project version in $source_dir/CMakeLists.txt"
 
-for tool in cmake cpack dpkg-deb man groff mandoc; do
+for tool in cmake cpack dpkg-deb man groff mandoc lintian; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
 scratch=$(mktemp -d /tmp/kvlpkg.XXXXXX)
 
-# Checks one manual page: it renders without a warning in man, groff and
-# mandoc, and carries the project version.
+# Checks one manual page: the installed copy is the configured page of the
+# build tree compressed, and that page renders without a warning in man,
+# groff and mandoc, and carries the project version.
 check_page() {
-  local page=$1 out
+  local installed=$1 page=$build/man/$(basename "$1" .gz) out
+  [[ -f $installed ]] || fail "missing $installed"
   [[ -f $page ]] || fail "missing $page"
+  gzip -dc "$installed" | cmp -s - "$page" || fail "$installed is not $page compressed"
   out=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -l $page failed: $out"
   [[ -z $out ]] || fail "man -l $page warns: $out"
   out=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page: $out"
@@ -123,13 +127,15 @@ step="cmake --install"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   fail "cmake --install failed: $(tail -n 5 "$scratch/install.log")"
-for f in bin/kvl bin/kvlcmd share/man/man1/kvl.1 share/man/man1/kvlcmd.1; do
+installed_files=(bin/kvl bin/kvlcmd share/man/man1/kvl.1.gz share/man/man1/kvlcmd.1.gz
+                 share/doc/kvl/changelog.gz share/doc/kvl/copyright)
+for f in "${installed_files[@]}"; do
   [[ -f $prefix/$f ]] || fail "the install lacks $f"
 done
 
 step="manual pages"
-check_page "$prefix/share/man/man1/kvl.1"
-check_page "$prefix/share/man/man1/kvlcmd.1"
+check_page "$prefix/share/man/man1/kvl.1.gz"
+check_page "$prefix/share/man/man1/kvlcmd.1.gz"
 
 step="installed kvl"
 check_run "$prefix/bin/kvl" installed
@@ -150,15 +156,24 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == kvl ]] || fail "package name is $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "package version is $(field Version), not $version"
 [[ $(field Section) == utils ]] || fail "package section is $(field Section)"
-[[ $(field Maintainer) == "KVL developers" ]] || fail "package maintainer is $(field Maintainer)"
+[[ $(field Maintainer) =~ ^[^\<\>]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] ||
+  fail "package maintainer is not \"name <address>\": $(field Maintainer)"
 [[ $(field Depends) == *libc6* ]] || fail "package depends on no libc6 (shlibdeps?): $(field Depends)"
 grep -q "Version: $version" "$scratch/info.txt" || fail "dpkg-deb -I does not show the version"
+
+step="lintian"
+# Every tag shown; any error or warning fails, and so does lintian failing.
+status=0
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>&1 || status=$?
+complaints=$(grep -E '^[EW]: ' "$scratch/lintian.txt" || true)
+[[ -z $complaints ]] || fail "lintian complains about the package:"$'\n'"$complaints"
+[[ $status -eq 0 ]] || fail "lintian exited $status: $(tail -n 5 "$scratch/lintian.txt")"
 
 step="packaged kvl"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
-for f in usr/bin/kvl usr/bin/kvlcmd usr/share/man/man1/kvl.1 usr/share/man/man1/kvlcmd.1; do
-  [[ -f $root/$f ]] || fail "the package lacks /$f"
+for f in "${installed_files[@]}"; do
+  [[ -f $root/usr/$f ]] || fail "the package lacks /usr/$f"
 done
 check_run "$root/usr/bin/kvl" packaged
 
