@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "support/expected_text.h"
-#include "e2e/process.h"
+#include "dos/dos_names.h"
+#include "support/spawn.h"
+#include "support/temp_dir.h"
 
 namespace kvl::e2e {
 namespace {
@@ -57,7 +59,7 @@ struct KvlFailures : ::testing::Test {
     chmod((work / "feed").c_str(), 0755);
   }
 
-  std::string target() const { return upper(listed); }
+  std::string target() const { return upper_ascii(listed); }
   std::string lines(const std::vector<std::string>& names) const {
     std::string text;
     for (const std::string& name : names) text += target() + "\\" + name + "\r\n";

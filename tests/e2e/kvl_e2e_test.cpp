@@ -8,7 +8,9 @@
 #include <regex>
 
 #include "support/expected_text.h"
-#include "e2e/process.h"
+#include "dos/dos_names.h"
+#include "support/spawn.h"
+#include "support/temp_dir.h"
 
 namespace kvl::e2e {
 namespace {
@@ -17,7 +19,7 @@ const std::string kKvl = KVL_BINARY;
 
 // "C:\TMP\KVL-TEST-X" for a host directory.
 std::string dos_directory(const std::string& host) {
-  std::string dos = "C:" + upper(host);
+  std::string dos = "C:" + upper_ascii(host);
   for (char& c : dos) {
     if (c == '/') c = '\\';
   }
@@ -40,7 +42,7 @@ struct Fixture : ::testing::Test {
     mkfifo((data / "PIPE.TXT").c_str(), 0644);
   }
 
-  std::string target() const { return upper(data.path()); }
+  std::string target() const { return upper_ascii(data.path()); }
   Outcome kvl(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv = {kKvl};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -70,7 +72,7 @@ TEST_F(Fixture, LowerCaseArgumentAndRelativePath) {
 
 TEST_F(Fixture, TranscriptOfTheRedirectedRun) {
   Outcome out = kvl({data.path()});
-  std::string name = upper(std::filesystem::path(data.path()).filename().string());
+  std::string name = upper_ascii(std::filesystem::path(data.path()).filename().string());
   std::regex expected(std::regex_replace(dos_directory(work.path()), std::regex(R"([\\^$.|?*+()\[\]{}])"),
                                          R"(\$&)") +
                       "\r\n" + name + "    <DIR> \r\n [0-9]+ Bytes free\r\n");
@@ -115,7 +117,7 @@ TEST_F(Fixture, FailureScreenFromThePathCheck) {
   for (const Case& c : cases) {
     Outcome out = kvl({c.arg});
     EXPECT_EQ(out.status, 1) << c.arg;
-    EXPECT_EQ(out.output, (c.formed ? cwd_line : "") + failure_screen(upper(c.arg))) << c.arg;
+    EXPECT_EQ(out.output, (c.formed ? cwd_line : "") + failure_screen(upper_ascii(c.arg))) << c.arg;
     EXPECT_FALSE(work.exists("DIRS.KVL"));
     EXPECT_FALSE(work.exists("DIRS.LST"));
   }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "terminal/pty_terminal.h"
 
 namespace kvl {
@@ -60,31 +61,19 @@ ExpectedScreen working_screen(int first_row) {
   return screen;
 }
 
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 class KvlScreens : public ::testing::Test {
  protected:
   KvlScreens() {
-    std::string pattern = (fs::temp_directory_path() / "kvlscrXXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    work_ = pattern;
-    fs::create_directory(work_ / "DATA");
-    for (const char* name : {"NEWS.TXT", "A.ZIP", "PIC.GIF"}) write_file(work_ / "DATA" / name, "x");
-  }
-  ~KvlScreens() override {
-    std::error_code ignored;
-    fs::remove_all(work_, ignored);
+    work_.mkdir("DATA");
+    for (const char* name : {"NEWS.TXT", "A.ZIP", "PIC.GIF"}) work_.write(std::string("DATA/") + name, "x");
   }
 
   // A command interpreter for COMSPEC: a shell script that runs `body` and
   // writes `listing` as DIRS.LST ($1 is "/C", $2 the listing command).
   std::string interpreter(const std::string& body, const std::string& listing) {
-    fs::path listing_file = work_ / "listing.txt";
-    write_file(listing_file, listing);
+    work_.write("listing.txt", listing);
+    work_.write("interp.sh", "#!/bin/sh\n" + body + "\ncat '" + (work_ / "listing.txt") + "' >DIRS.LST\n");
     fs::path script = work_ / "interp.sh";
-    write_file(script, "#!/bin/sh\n" + body + "\ncat '" + listing_file.string() + "' >DIRS.LST\n");
     fs::permissions(script, fs::perms::owner_all);
     return "COMSPEC=" + script.string();
   }
@@ -96,7 +85,7 @@ class KvlScreens : public ::testing::Test {
     request.argv = {KVL_BINARY};
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     request.environment = environment;
-    request.directory = work_.string();
+    request.directory = work_.path();
     request.prompt = prompt;
     request.keys = keys;
     // Keys come as soon as the prompt shows, during the pause: the prompt
@@ -112,13 +101,13 @@ class KvlScreens : public ::testing::Test {
     return run;
   }
 
-  fs::path work_;
+  TempDir work_;
 };
 
 TEST_F(KvlScreens, WorkingRun) {
   // The wildcard path makes the invisible path check write over 30 rows:
   // none of it may show.
-  for (int i = 0; i < 120; ++i) write_file(work_ / "DATA" / ("F" + std::to_string(i) + ".DAT"), "");
+  for (int i = 0; i < 120; ++i) work_.write("DATA/F" + std::to_string(i) + ".DAT");
   for (const char* path : {"data", "data\\*.*"}) {
     SCOPED_TRACE(path);
     TerminalRun run = run_kvl({path});
@@ -175,7 +164,7 @@ const char kDataFailureLine[] = " DATA  :  Does not exist or is misspelled.";
 TEST_F(KvlScreens, FailureScreenAfterBanner) {
   // An interpreter that can't be started: the failure screen is cleared in
   // light grey on black, the pair current after the banner.
-  TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + (work_ / "no-such-shell").string()});
+  TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + (work_ / "no-such-shell")});
   EXPECT_EQ(run.exit_status, 1);
   ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
   expected.text(10, 14, kDataFailureLine, kYellow, kBlack).cursor(11, 1);

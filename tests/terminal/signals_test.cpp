@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "terminal/pty_terminal.h"
 
 namespace kvl {
@@ -23,36 +24,25 @@ namespace fs = std::filesystem;
 
 constexpr int kLightGreen = 10;
 
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 class KvlSignals : public ::testing::Test {
  protected:
   KvlSignals() {
-    std::string pattern = (fs::temp_directory_path() / "kvlsigXXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    work_ = pattern;
-    fs::create_directory(work_ / "DATA");
-    write_file(work_ / "DATA" / "A.ZIP", "x");
-    write_file(work_ / "five", "A        ARJ\r\nB        LZH\r\nC        ZIP\r\nD        GIF\r\nE        TXT\r\n");
-  }
-  ~KvlSignals() override {
-    std::error_code ignored;
-    fs::remove_all(work_, ignored);
+    work_.mkdir("DATA");
+    work_.write("DATA/A.ZIP", "x");
+    work_.write("five", "A        ARJ\r\nB        LZH\r\nC        ZIP\r\nD        GIF\r\nE        TXT\r\n");
   }
 
   // Runs kvl on DATA with a shell script as its interpreter; once the screen
   // shows `prompt`, `keys` are typed once, or `signal` is sent to kvl.
   TerminalRun run_kvl(const std::string& interpreter_body, const std::string& prompt, int signal,
                       const std::string& keys = "") {
+    work_.write("interp.sh", "#!/bin/sh\n" + interpreter_body + "\n");
     fs::path script = work_ / "interp.sh";
-    write_file(script, "#!/bin/sh\n" + interpreter_body + "\n");
     fs::permissions(script, fs::perms::owner_all);
     TerminalRequest request;
     request.argv = {KVL_BINARY, "data"};
     request.environment = {"COMSPEC=" + script.string()};
-    request.directory = work_.string();
+    request.directory = work_.path();
     request.prompt = prompt;
     request.keys = keys;
     request.repeat_keys = false;
@@ -67,12 +57,7 @@ class KvlSignals : public ::testing::Test {
     return run;
   }
 
-  bool exists(const std::string& name) const {
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(work_ / name, ignored));
-  }
-
-  fs::path work_;
+  TempDir work_;
   std::chrono::milliseconds keys_delay_{0};
 };
 
@@ -87,7 +72,7 @@ TEST_F(KvlSignals, CtrlCStopsTheInterpreterAndTheRunGoesOn) {
   EXPECT_EQ(run.screen.row_text(10).find("KVL Error --> DATA  :  Does not exist or is misspelled."), 0u)
       << run.screen.dump();
   EXPECT_EQ(run.screen.cell(10, 1).foreground, kLightGreen);
-  EXPECT_FALSE(exists("DIRS.LST"));
+  EXPECT_FALSE(work_.exists("DIRS.LST"));
 }
 
 TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitAreIgnored) {
@@ -96,13 +81,13 @@ TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitAreIgnored) {
   EXPECT_EQ(run.end_signal, 0);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.screen.row_text(10).substr(0, 43), "Done processing, file saved as --> DIRS.KVL");
-  EXPECT_FALSE(exists("DIRS.LST"));
+  EXPECT_FALSE(work_.exists("DIRS.LST"));
 }
 
 TEST_F(KvlSignals, TermEndsKvlWhileTheInterpreterRuns) {
   TerminalRun run = run_kvl("printf 'hung\\n'; sleep 30; cat five >DIRS.LST", "hung", SIGTERM);
   EXPECT_EQ(run.end_signal, SIGTERM);
-  EXPECT_FALSE(exists("DIRS.KVL"));
+  EXPECT_FALSE(work_.exists("DIRS.KVL"));
 }
 
 TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {

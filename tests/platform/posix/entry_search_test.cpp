@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/posix_system.h"
-#include "platform/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace kvl {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(EntrySearch, TheRootHasNoDotEntries) {
   for (const DosEntry& entry : entries) EXPECT_NE(entry.name, "..");
   // Climbing to the root from the working directory is the root too.
   unsigned depth = 0;
-  for (char c : root_) depth += c == '/';
+  for (char c : root()) depth += c == '/';
   EXPECT_EQ(names_of(system.find_entries(relative({"*.*"}, depth))), names_of(entries));
 }
 
@@ -168,7 +168,7 @@ TEST_F(EntrySearch, CurrentDirectoryInDosForm) {
   std::filesystem::current_path(path("Mixed Case/sub"));
   std::optional<std::string> dos = system.current_directory('C');
   ASSERT_TRUE(dos);
-  std::string expected = root_.substr(1) + "\\MIXED CASE\\SUB";
+  std::string expected = root().substr(1) + "\\MIXED CASE\\SUB";
   for (char& c : expected) c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
   EXPECT_EQ(*dos, expected);
   EXPECT_EQ(system.current_drive(), 'C');

@@ -4,7 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/posix/posix_system.h"
-#include "platform/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace kvl {
 namespace {

@@ -1,16 +1,17 @@
 #include "platform/posix/terminal_query.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/posix_system.h"
+#include "support/pseudo_terminal.h"
+#include "support/spawn.h"
 
 namespace kvl {
 namespace {
@@ -48,72 +49,53 @@ TEST(CursorReply, OnlyAWellFormedAnswerCounts) {
 class Pty {
  public:
   explicit Pty(const std::function<std::string()>& child_work) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-    std::string slave_name = ::ptsname(master_);
-    int report[2];
-    if (::pipe(report) != 0) return;
-    child_ = ::fork();
-    if (child_ == 0) {
-      ::close(report[0]);
-      ::close(master_);
-      ::setsid();
-      int slave = ::open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
-      ::dup2(slave, STDIN_FILENO);
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    Descriptor reading(ends[0]);
+    Descriptor writing(ends[1]);
+    child_ = terminal_.start([&] {
+      reading.reset();
       termios settings {};
-      ::tcgetattr(slave, &settings);
+      ::tcgetattr(STDIN_FILENO, &settings);
       settings.c_lflag |= ICANON | ECHO;
-      ::tcsetattr(slave, TCSANOW, &settings);
-      ssize_t ready = ::write(report[1], "+", 1);
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+      ssize_t ready = ::write(writing.get(), "+", 1);
       std::string result = child_work();
-      ::tcgetattr(slave, &settings);
+      ::tcgetattr(STDIN_FILENO, &settings);
       result += (settings.c_lflag & ECHO) && (settings.c_lflag & ICANON) ? " restored" : " not restored";
-      ready += ::write(report[1], result.data(), result.size());
-      ::_exit(ready > 0 ? 0 : 1);
-    }
-    ::close(report[1]);
-    report_ = report[0];
+      ready += ::write(writing.get(), result.data(), result.size());
+      return ready > 0 ? 0 : 1;
+    });
+    writing.reset();
     char ready = 0;
-    if (::read(report_, &ready, 1) != 1) report_ = -1;
+    if (::read(reading.get(), &ready, 1) == 1) report_ = std::move(reading);
   }
   ~Pty() {
-    // Closing the master first hangs up a child still waiting on it.
-    if (master_ >= 0) ::close(master_);
-    if (child_ > 0) ::waitpid(child_, nullptr, 0);
-    if (report_ >= 0) ::close(report_);
+    // Hanging up first ends a child still waiting on the terminal.
+    terminal_.hang_up();
+    if (child_ > 0) wait_for_child(child_);
   }
 
-  bool started() const { return report_ >= 0; }
-  void type(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  bool started() const { return report_.valid(); }
+  void type(const std::string& keys) { terminal_.type(keys); }
   // What the terminal was sent, waiting up to one second for `size` bytes.
-  std::string received(std::size_t size) {
-    std::string text;
-    while (text.size() < size) {
-      pollfd waiting{master_, POLLIN, 0};
-      if (::poll(&waiting, 1, 1000) <= 0) break;
-      char buffer[64];
-      ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-  }
+  std::string received(std::size_t size) { return terminal_.received(size, std::chrono::seconds(1)); }
   // The child's report, waiting up to three seconds for it to end.
   std::string report() {
     std::string text;
     for (;;) {
-      pollfd waiting{report_, POLLIN, 0};
+      pollfd waiting{report_.get(), POLLIN, 0};
       if (::poll(&waiting, 1, 3000) <= 0) return text + " (no end)";
       char buffer[64];
-      ssize_t got = ::read(report_, buffer, sizeof buffer);
+      ssize_t got = ::read(report_.get(), buffer, sizeof buffer);
       if (got <= 0) return text;
       text.append(buffer, static_cast<std::size_t>(got));
     }
   }
 
  private:
-  int master_ = -1;
-  int report_ = -1;
+  PseudoTerminal terminal_;
+  Descriptor report_;
   pid_t child_ = -1;
 };
 
