@@ -1,5 +1,6 @@
 #include "dos/dos_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kvl {
@@ -67,20 +68,24 @@ bool is_dos_name(std::string_view name) {
 
 bool has_wildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
+NameParts split_name(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (name == "." || name == ".." || dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+void append_padded(std::string& out, std::string_view text, std::size_t width) {
+  out.append(text);
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
 NameKey name_key(std::string_view upper_name) {
   NameKey key;
   key.fill(' ');
-  if (upper_name == "." || upper_name == "..") {
-    std::memcpy(key.data(), upper_name.data(), upper_name.size());
-    return key;
-  }
-  std::size_t dot = upper_name.find('.');
-  std::string_view base = upper_name.substr(0, dot);
-  std::memcpy(key.data(), base.data(), base.size() < 8 ? base.size() : 8);
-  if (dot != std::string_view::npos) {
-    std::string_view extension = upper_name.substr(dot + 1);
-    std::memcpy(key.data() + 8, extension.data(), extension.size() < 3 ? extension.size() : 3);
-  }
+  NameParts parts = split_name(upper_name);
+  std::memcpy(key.data(), parts.name.data(), std::min<std::size_t>(parts.name.size(), 8));
+  std::memcpy(key.data() + 8, parts.extension.data(),
+              std::min<std::size_t>(parts.extension.size(), 3));
   return key;
 }
 

@@ -23,6 +23,20 @@ bool is_dos_name(std::string_view name);
 
 bool has_wildcards(std::string_view name);
 
+// The pattern that matches every entry of a directory.
+inline constexpr std::string_view kAllEntries = "*.*";
+
+// A name's part before its first dot and the part after it. "." and ".."
+// are names with an empty extension.
+struct NameParts {
+  std::string_view name;
+  std::string_view extension;
+};
+NameParts split_name(std::string_view name);
+
+// `text`, then blanks up to `width` columns; a longer text is kept whole.
+void append_padded(std::string& out, std::string_view text, std::size_t width);
+
 // The name padded with blanks to 8 characters, then the extension padded to
 // 3: the form in which names are matched and sorted. "." and ".." are names
 // with an empty extension.

@@ -9,8 +9,6 @@ namespace kvl {
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 bool is_forbidden(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   if (u < 32) return true;
@@ -41,7 +39,7 @@ struct Piece {
 }  // namespace
 
 bool FullPath::ends_with_separator() const {
-  return !text.empty() && is_separator(text.back());
+  return !text.empty() && is_path_separator(text.back());
 }
 
 FullPath form_full_path(System& system, std::string_view target) {
@@ -69,7 +67,7 @@ FullPath form_full_path(System& system, std::string_view target) {
   };
 
   char root_separator = '\\';
-  if (rest.empty() || !is_separator(rest[0])) {
+  if (rest.empty() || !is_path_separator(rest[0])) {
     // Relative: the drive's current directory comes first.
     std::string_view dir = *directory;
     while (!dir.empty()) {
@@ -107,7 +105,7 @@ FullPath form_full_path(System& system, std::string_view target) {
 
   for (std::size_t i = 0; i < rest.size(); ++i) {
     char c = upper_ascii(rest[i]);
-    if (is_separator(c)) {
+    if (is_path_separator(c)) {
       if (!close_component(c)) return malformed();
     } else {
       if (is_forbidden(c)) return malformed();

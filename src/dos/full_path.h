@@ -27,6 +27,10 @@ struct FullPath {
 
 inline constexpr std::size_t kMaxFullPath = 129;
 
+// DOS takes "/" for "\\" in a path.
+inline constexpr std::string_view kPathSeparators = "\\/";
+inline bool is_path_separator(char c) { return c == '\\' || c == '/'; }
+
 FullPath form_full_path(System& system, std::string_view target_path);
 
 }  // namespace kvl

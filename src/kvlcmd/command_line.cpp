@@ -1,5 +1,6 @@
 #include "kvlcmd/command_line.h"
 
+#include "dos/command_tail.h"
 #include "dos/dos_names.h"
 
 namespace kvl {
@@ -15,21 +16,12 @@ std::string_view trim_blanks(std::string_view text) {
 }  // namespace
 
 bool is_command(std::string_view command, std::string_view word) {
-  if (command.size() != word.size()) return false;
-  for (std::size_t i = 0; i < command.size(); ++i) {
-    if (upper_ascii(command[i]) != upper_ascii(word[i])) return false;
-  }
-  return true;
+  return equal_without_case(command, word);
 }
 
 std::optional<std::string> command_line_of(const std::vector<std::string>& arguments) {
   if (arguments.empty() || !is_command(arguments[0], "/C")) return std::nullopt;
-  std::string line;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (i > 1) line += ' ';
-    line += arguments[i];
-  }
-  return line;
+  return command_tail(std::span(arguments).subspan(1));
 }
 
 ParsedCommand parse_command_line(std::string_view line) {

@@ -11,17 +11,15 @@ namespace kvl {
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 // "C:\PCB\" -> "C:\PCB", "C:\" stays: DOS names the root with its "\".
 std::string_view without_closing_separator(std::string_view directory) {
-  if (directory.size() > 3 && is_separator(directory.back())) directory.remove_suffix(1);
+  if (directory.size() > 3 && is_path_separator(directory.back())) directory.remove_suffix(1);
   return directory;
 }
 
 // The directory that holds the last component: "C:\PCB\*.ZIP" -> "C:\PCB".
 std::string_view parent_of(std::string_view path) {
-  std::size_t last = path.find_last_of("\\/");
+  std::size_t last = path.find_last_of(kPathSeparators);
   if (last == std::string_view::npos) return path;
   return without_closing_separator(path.substr(0, last + 1));
 }
@@ -48,14 +46,14 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
   std::string_view directory;
   std::vector<DosEntry> entries;
   if (full.ends_with_separator() || search.components.empty()) {
-    search.components.push_back("*.*");
+    search.components.push_back(std::string(kAllEntries));
     directory = without_closing_separator(full.text);
     entries = system.find_entries(search);
   } else {
     entries = system.find_entries(search);
     if (!has_wildcards(search.components.back()) && entries.size() == 1 &&
         entries.front().is_directory) {
-      search.components.push_back("*.*");
+      search.components.push_back(std::string(kAllEntries));
       directory = full.text;
       entries = system.find_entries(search);
     } else {

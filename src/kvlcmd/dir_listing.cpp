@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "dos/dos_names.h"
 #include "dos/listing_layout.h"
 
 namespace kvl {
@@ -23,11 +24,6 @@ void append_number(std::string& out, std::uint64_t value, std::size_t width) {
 void append_two_digits(std::string& out, int value) {
   out += static_cast<char>('0' + value / 10 % 10);
   out += static_cast<char>('0' + value % 10);
-}
-
-void append_padded(std::string& out, std::string_view text, std::size_t width) {
-  out.append(text);
-  if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
 std::tm local_time(std::int64_t seconds) {
@@ -66,16 +62,10 @@ void append_header(std::string& out, char drive, std::string_view directory) {
 }
 
 void append_entry_line(std::string& out, const DosEntry& entry) {
-  std::string_view name = entry.name;
-  std::string_view extension;
-  std::size_t dot = name.find('.');
-  if (name != "." && name != ".." && dot != std::string_view::npos) {
-    extension = name.substr(dot + 1);
-    name = name.substr(0, dot);
-  }
-  append_padded(out, name, listing_layout::kNameWidth);
+  NameParts parts = split_name(entry.name);
+  append_padded(out, parts.name, listing_layout::kNameWidth);
   out += ' ';
-  append_padded(out, extension, listing_layout::kExtensionWidth);
+  append_padded(out, parts.extension, listing_layout::kExtensionWidth);
   if (entry.is_directory) {
     out += " <DIR>    ";
   } else {

@@ -1,5 +1,7 @@
 #include "listbuilder/listing_capture.h"
 
+#include "listbuilder/run_files.h"
+#include "platform/environment.h"
 #include "platform/failure.h"
 
 namespace kvl {
@@ -7,17 +9,14 @@ namespace kvl {
 std::string listing_command(std::string_view target_path) {
   std::string command = "DIR ";
   command += target_path;
-  command += " >DIRS.LST";
+  command += " >";
+  command += kListingFileName;
   return command;
 }
 
 std::string interpreter_path(const std::vector<std::string>& environment,
                              const std::string& own_directory) {
-  constexpr std::string_view kPrefix = "COMSPEC=";
-  for (const std::string& entry : environment) {
-    if (entry.compare(0, kPrefix.size(), kPrefix) == 0) return entry.substr(kPrefix.size());
-  }
-  return own_directory + "/kvlcmd";
+  return environment_value(environment, "COMSPEC").value_or(own_directory + "/kvlcmd");
 }
 
 void listing_capture(System& system, Console& console, std::string_view target_path) {

@@ -1,5 +1,6 @@
 #include "listbuilder/path_check.h"
 
+#include "dos/dos_names.h"
 #include "dos/full_path.h"
 #include "platform/failure.h"
 
@@ -9,24 +10,22 @@ namespace {
 
 constexpr int kCellWidth = 18;
 
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 }  // namespace
 
 std::string listing_cell(const DosEntry& entry) {
-  std::string name = entry.name;
-  std::string extension;
-  if (name == "." || name == "..") {
-    extension = name;
-    name.clear();
-  } else if (std::size_t dot = name.find('.'); dot != std::string::npos) {
-    extension = name.substr(dot);
-    name.resize(dot);
+  std::string cell;
+  if (entry.name == "." || entry.name == "..") {
+    // Shown where the extension's dot goes.
+    append_padded(cell, "", 8);
+    append_padded(cell, entry.name, 4);
+  } else {
+    NameParts parts = split_name(entry.name);
+    append_padded(cell, parts.name, 8);
+    std::string_view dotted = std::string_view(entry.name).substr(parts.name.size());
+    append_padded(cell, dotted, 4);  // ".EXT", or nothing
   }
-  return padded(name, 8) + padded(extension, 4) + (entry.is_directory ? "<DIR> " : "      ");
+  cell += entry.is_directory ? "<DIR> " : "      ";
+  return cell;
 }
 
 void path_check(System& system, Console& console, std::string_view target_path) {
@@ -38,7 +37,7 @@ void path_check(System& system, Console& console, std::string_view target_path) 
   if (!directory) throw Failure(FailureKind::DeviceUnavailable, 0x0012);
   console.print_line(std::string(1, full.drive) + ":\\" + *directory);
 
-  if (full.ends_with_separator()) full.search.components.push_back("*.*");
+  if (full.ends_with_separator()) full.search.components.push_back(std::string(kAllEntries));
   std::vector<DosEntry> entries = system.find_entries(full.search);
   if (entries.empty()) throw Failure(FailureKind::FileNotFound, 0x0013);
 

@@ -5,11 +5,15 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "listbuilder/list_file.h"
 #include "platform/system.h"
 
 namespace kvl {
+
+inline constexpr std::string_view kListingFileName = "DIRS.LST";
+inline constexpr std::string_view kListFileName = "DIRS.KVL";
 
 struct RunFiles {
   std::unique_ptr<File> listing;  // "DIRS.LST", open for reading

@@ -32,7 +32,8 @@ int working_steps(System& system, Console& console, RunFiles& files, const std::
   std::unique_ptr<File> listing = std::move(files.listing);
   listing->close();
   files.list->close();
-  system.delete_file("dirs.lst");
+  // Names resolve without case, so this is the file the passes read.
+  system.delete_file(kListingFileName);
   show_completion_message(console);
   return kExitCompleted;
 }

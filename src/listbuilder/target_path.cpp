@@ -4,15 +4,6 @@
 
 namespace kvl {
 
-std::string command_tail(int argc, const char* const* argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
-
 std::string form_target_path(std::string_view tail) {
   std::size_t start = 0;
   while (start < tail.size() && tail[start] == ' ') ++start;

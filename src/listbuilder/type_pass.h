@@ -27,8 +27,6 @@ inline constexpr std::array<TypePass, 5> kPassTable{{
 }};
 
 inline constexpr int kEntriesPerPass = 1000;
-inline constexpr std::string_view kListingFileName = "DIRS.LST";
-inline constexpr std::string_view kListFileName = "DIRS.KVL";
 
 // Target path, "\", name part, ".", extension part, CR LF.
 void append_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry);

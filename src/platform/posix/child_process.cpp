@@ -1,5 +1,4 @@
-// PosixSystem::run_program: the command interpreter as a child process,
-// started without a shell and waited for without a time limit.
+#include "platform/posix/child_process.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -8,7 +7,6 @@
 #include <cerrno>
 
 #include "platform/posix/errno_failure.h"
-#include "platform/posix/posix_system.h"
 
 extern char** environ;
 
@@ -82,7 +80,7 @@ class IgnoredInterrupts {
 
 }  // namespace
 
-void PosixSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
+void run_child_program(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> copies(arguments);
   std::vector<char*> argv;
   argv.reserve(copies.size() + 1);

@@ -9,8 +9,10 @@
 #include <cstdlib>
 
 #include "dos/dos_names.h"
+#include "platform/posix/child_process.h"
 #include "platform/posix/entry_search.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/terminal_query.h"
 
 extern char** environ;
 
@@ -66,6 +68,10 @@ std::string PosixSystem::own_directory() {
   return ".";
 }
 
+void PosixSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
+  run_child_program(program, arguments);
+}
+
 char PosixSystem::current_drive() { return 'C'; }
 
 std::optional<std::string> PosixSystem::current_directory(char drive) {
@@ -111,5 +117,9 @@ std::optional<TerminalSize> PosixSystem::terminal_size() {
   }
   return TerminalSize{size.ws_row, size.ws_col};
 }
+
+std::optional<CursorPosition> PosixSystem::query_cursor_position() { return query_terminal_cursor(); }
+
+void PosixSystem::wait_for_key() { wait_for_terminal_key(); }
 
 }  // namespace kvl

@@ -1,8 +1,8 @@
 #pragma once
 // The real System: the DOS view of a POSIX host. Drive C: is the host's "/",
 // names are matched without case, listings show 8.3 names only.
-// Its operations are defined in the files named after them: entry_search,
-// posix_file, child_process, terminal_query.
+// Each operation forwards to the file named after what it does:
+// entry_search, posix_file, child_process, terminal_query.
 
 #include "platform/system.h"
 

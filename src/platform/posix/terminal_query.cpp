@@ -1,5 +1,4 @@
-// PosixSystem's keyboard side of the terminal: asking where the cursor is,
-// and waiting for one key after a failure.
+#include "platform/posix/terminal_query.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +11,6 @@
 
 #include "platform/posix/descriptor.h"
 #include "platform/posix/exit_signals.h"
-#include "platform/posix/posix_system.h"
-#include "platform/posix/terminal_query.h"
 
 namespace kvl {
 
@@ -84,7 +81,7 @@ std::optional<CursorPosition> parse_cursor_reply(std::string_view reply) {
   return CursorPosition{clamp(numbers[0], 1, 25), clamp(numbers[1], 1, 80)};
 }
 
-std::optional<CursorPosition> PosixSystem::query_cursor_position() {
+std::optional<CursorPosition> query_terminal_cursor() {
   Descriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!tty.valid()) return std::nullopt;
   QuietInput quiet(tty.get());
@@ -111,7 +108,7 @@ std::optional<CursorPosition> PosixSystem::query_cursor_position() {
   return parse_cursor_reply(reply);
 }
 
-void PosixSystem::wait_for_key() {
+void wait_for_terminal_key() {
   // Echo goes off before the pause, so keys typed during it never show.
   QuietInput quiet(STDIN_FILENO);
   timespec pause{0, 500000000};

@@ -1,5 +1,6 @@
 #pragma once
-// The terminal's answer to a cursor-position query.
+// The keyboard side of the terminal: asking where the cursor is, and
+// waiting for one key after a failure.
 
 #include <optional>
 #include <string_view>
@@ -10,5 +11,12 @@ namespace kvl {
 
 // "ESC [ row ; col R" and nothing else, clamped to the 80x25 screen.
 std::optional<CursorPosition> parse_cursor_reply(std::string_view reply);
+
+// Asks the controlling terminal where its cursor is; nothing without a
+// terminal or a well-formed answer in time. Input settings are restored.
+std::optional<CursorPosition> query_terminal_cursor();
+
+// Pauses briefly, discards typed-ahead input, waits for one key unechoed.
+void wait_for_terminal_key();
 
 }  // namespace kvl

@@ -1,0 +1,15 @@
+#pragma once
+// The command interpreter as a child process, started without a shell and
+// waited for without a time limit.
+
+#include <string>
+#include <vector>
+
+namespace kvl {
+
+// Starts `program` (the path as given, never searched) with `arguments`
+// (argv[0] included) and this process's environment, and waits for it to
+// end; its exit status is not looked at. Raises when it can't be started.
+void run_child_program(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace kvl
