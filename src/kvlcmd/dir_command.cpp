@@ -6,6 +6,7 @@
 #include "kvlcmd/dir_listing.h"
 #include "dos/full_path.h"
 #include "dos/dos_names.h"
+#include "platform/exit_status.h"
 
 namespace kvl {
 
@@ -35,11 +36,11 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
   FullPath full = form_full_path(system, argument);
   if (full.error == FullPathError::NoSuchDrive) {
     output.buffer() += "Invalid drive\r\n";
-    return 1;
+    return kExitFailed;
   }
   if (full.error == FullPathError::Malformed) {
     write_file_not_found(output, full.drive, upper_ascii(argument));
-    return 1;
+    return kExitFailed;
   }
 
   SearchPath search = full.search;
@@ -63,7 +64,7 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
 
   if (entries.empty()) {
     write_file_not_found(output, full.drive, directory);
-    return 1;
+    return kExitFailed;
   }
   std::string& out = output.buffer();
   append_header(out, full.drive, header_directory(directory));
@@ -74,7 +75,7 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
     output.written();
   }
   append_footer(out, entries.size(), bytes, system.free_space(search));
-  return 0;
+  return kExitCompleted;
 }
 
 }  // namespace kvl

@@ -1,11 +1,11 @@
 #include "kvlcmd/kvlcmd.h"
 
 #include <memory>
-#include <new>
 
 #include "kvlcmd/command_line.h"
 #include "kvlcmd/command_output.h"
 #include "kvlcmd/dir_command.h"
+#include "platform/exit_status.h"
 #include "platform/failure.h"
 
 namespace kvl {
@@ -15,7 +15,7 @@ namespace {
 int fail(System& system, std::string_view message) {
   system.write_output(message);
   system.write_output("\r\n");
-  return 1;
+  return kExitFailed;
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
   std::optional<std::string> line = command_line_of(arguments);
   if (!line) return fail(system, "Usage: kvlcmd /C <command line>");
   ParsedCommand parsed = parse_command_line(*line);
-  if (parsed.command.empty()) return 1;  // nothing to run
+  if (parsed.command.empty()) return kExitFailed;  // nothing to run
   if (!is_command(parsed.command, "DIR")) return fail(system, "Bad command or file name");
 
   try {
@@ -42,10 +42,8 @@ int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
     output.flush();
     if (file) file->close();
     return status;
-  } catch (const Failure& failure) {
-    return fail(system, failure_text(failure.kind()));
-  } catch (const std::bad_alloc&) {
-    return fail(system, failure_text(FailureKind::NotEnoughMemory));
+  } catch (...) {
+    return fail(system, failure_text(current_failure(RaisePosition::KvlcmdOther).kind()));
   }
 }
 

@@ -70,7 +70,7 @@ int EntryReader::refill() {
 ListingEntry EntryReader::read_entry() {
   while (peek() == kBlank) advance();
   int first = peek();
-  if (first < 0) throw Failure(FailureKind::ReadPastEnd, 0x0030);
+  if (first < 0) throw Failure(FailureKind::ReadPastEnd, RaisePosition::EntryReadPastEnd);
   ListingEntry entry;
   if (first == kQuote) {
     advance();

@@ -25,10 +25,8 @@ bool close_spent(System& system, Close close) {
   try {
     close();
     return true;
-  } catch (const Failure& failure) {
-    write_last_resort(system, failure);
-  } catch (const std::bad_alloc&) {
-    write_last_resort(system, Failure(FailureKind::NotEnoughMemory, 0x0040));
+  } catch (...) {
+    write_last_resort(system, current_failure(RaisePosition::SpentTrapOther));
   }
   return false;
 }

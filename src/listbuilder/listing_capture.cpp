@@ -21,7 +21,7 @@ std::string interpreter_path(const std::vector<std::string>& environment,
 
 void listing_capture(System& system, Console& console, std::string_view target_path) {
   std::string command = listing_command(target_path);
-  if (command.size() > kMaxListingCommand) throw Failure(FailureKind::CommandTooLong, 0x0020);
+  if (command.size() > kMaxListingCommand) throw Failure(FailureKind::CommandTooLong, RaisePosition::ListingCommandTooLong);
   std::string interpreter = interpreter_path(system.environment(), system.own_directory());
 
   // Never through a shell: the target path can only name what DIR lists.

@@ -1,7 +1,5 @@
 #include "listbuilder/run_sequence.h"
 
-#include <new>
-
 #include "console/screens.h"
 #include "listbuilder/failure_trap.h"
 #include "listbuilder/listing_capture.h"
@@ -48,9 +46,9 @@ int run(System& system, Console& console, std::string_view command_tail) {
   bool failed = false;
   try {
     status = working_steps(system, console, files, target);
-  } catch (const Failure&) {
-    failed = true;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Every exception: the trap never looks at what failed, and the end
+    // step must always put the terminal back.
     failed = true;
   }
   if (failed) show_failure_screen(console, target);

@@ -1,5 +1,6 @@
 #include "platform/failure.h"
 
+#include <new>
 #include <string>
 
 namespace kvl {
@@ -24,7 +25,19 @@ std::string_view failure_text(FailureKind kind) {
   return "Path/File access error";
 }
 
-Failure::Failure(FailureKind kind, std::uint16_t position)
+Failure::Failure(FailureKind kind, RaisePosition position)
     : std::runtime_error(std::string(failure_text(kind))), kind_(kind), position_(position) {}
+
+Failure current_failure(RaisePosition elsewhere) {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Failure(FailureKind::NotEnoughMemory, elsewhere);
+  } catch (...) {
+    return Failure(FailureKind::PathFileAccess, elsewhere);
+  }
+}
 
 }  // namespace kvl

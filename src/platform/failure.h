@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/raise_position.h"
+
 namespace kvl {
 
 enum class FailureKind : std::uint8_t {
@@ -14,7 +16,7 @@ enum class FailureKind : std::uint8_t {
   PathFileAccess,
   DiskNotReady,
   DiskMediaError,
-  DeviceFault,
+  DeviceFault,  // a drive's write fault: no POSIX error is one, a Windows host's is
   DeviceUnavailable,
   DeviceIoError,
   FileNotFound,
@@ -30,16 +32,19 @@ std::string_view failure_text(FailureKind kind);
 
 class Failure : public std::runtime_error {
  public:
-  // `position` identifies the place that raised: each raise site passes its
-  // own fixed value, shown as 0000:XXXX in the last-resort message.
-  Failure(FailureKind kind, std::uint16_t position);
+  Failure(FailureKind kind, RaisePosition position);
 
   FailureKind kind() const { return kind_; }
-  std::uint16_t position() const { return position_; }
+  RaisePosition position() const { return position_; }
 
  private:
   FailureKind kind_;
-  std::uint16_t position_;
+  RaisePosition position_;
 };
+
+// The failure that the exception being handled stands for: a Failure as it
+// is, no memory as "Not enough memory" and anything else as "Path/File
+// access error", both at `elsewhere`. Only inside a catch.
+Failure current_failure(RaisePosition elsewhere);
 
 }  // namespace kvl

@@ -5,8 +5,10 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "support/expected_text.h"
 #include "support/fake_system.h"
 #include "support/test_console.h"
@@ -97,6 +99,30 @@ TEST(RunSequence, UsageScreens) {
     std::string expected = banner() + usage_lines() +
                            "KVL Error --> \r\n" + c.error_line + "\r\n";
     EXPECT_TRUE(m.system.output.ends_with(expected)) << m.system.output;
+  }
+}
+
+// Whatever a step throws, a Failure or not, the run ends on the failure
+// screen and the end step puts the terminal back.
+TEST(RunSequence, AnyExceptionEndsOnTheFailureScreenWithTheTerminalFinished) {
+  const std::function<void()> throwers[] = {
+      [] { throw std::runtime_error("from a library"); },
+      [] { throw std::bad_alloc(); },
+      [] { throw 42; },
+  };
+  for (const auto& thrower : throwers) {
+    Machine m;
+    m.system.stdout_terminal = true;
+    m.system.env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+    m.system.child = [&](FakeSystem&, const std::vector<std::string>&) { thrower(); };
+    Console console = Console::for_standard_output(m.system);
+    EXPECT_EQ(kvl::run(m.system, console, "C:\\PCB\\PCBUTIL"), kExitFailed);
+    std::size_t screen = m.system.output.rfind("Does not exist or is misspelled.");
+    ASSERT_NE(screen, std::string::npos);
+    const std::string after = m.system.output.substr(screen);
+    EXPECT_NE(after.find("\x1B[1;25r"), std::string::npos) << "scroll region left set";
+    EXPECT_NE(after.find("\x1B[?25h"), std::string::npos) << "cursor left hidden";
+    EXPECT_EQ(m.system.open_files(), 0);
   }
 }
 

@@ -25,7 +25,7 @@ class FakeFile : public File {
   ~FakeFile() override { release(); }
 
   std::size_t read(char* data, std::size_t size) override {
-    system_.check(FakeOp::Read, 0xF001);
+    system_.check(FakeOp::Read, RaisePosition::FakeRead);
     const std::string& content = system_.files[name_];
     std::size_t n = std::min(size, content.size() - std::min(position_, content.size()));
     std::copy_n(content.data() + position_, n, data);
@@ -34,12 +34,12 @@ class FakeFile : public File {
   }
 
   void write(const char* data, std::size_t size) override {
-    system_.check(FakeOp::Write, 0xF002);
+    system_.check(FakeOp::Write, RaisePosition::FakeWrite);
     std::string& content = system_.files[name_];
     if (system_.disk_room && *system_.disk_room < size) {
       content.append(data, *system_.disk_room);
       *system_.disk_room = 0;
-      throw Failure(FailureKind::DiskFull, 0xF003);
+      throw Failure(FailureKind::DiskFull, RaisePosition::FakeDiskFull);
     }
     if (system_.disk_room) *system_.disk_room -= size;
     content.append(data, size);
@@ -48,7 +48,7 @@ class FakeFile : public File {
   void close() override {
     if (!open_) return;
     release();
-    system_.check(FakeOp::Close, 0xF004);
+    system_.check(FakeOp::Close, RaisePosition::FakeClose);
   }
 
  private:
@@ -75,7 +75,7 @@ int FakeSystem::calls(FakeOp op) const {
   return it == calls_.end() ? 0 : it->second;
 }
 
-void FakeSystem::check(FakeOp op, std::uint16_t position) {
+void FakeSystem::check(FakeOp op, RaisePosition position) {
   int made = calls_[op]++;
   auto it = rules_.find(op);
   if (it == rules_.end()) return;
@@ -86,7 +86,7 @@ void FakeSystem::check(FakeOp op, std::uint16_t position) {
 }
 
 void FakeSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
-  check(FakeOp::RunProgram, 0xF005);
+  check(FakeOp::RunProgram, RaisePosition::FakeRunProgram);
   started.push_back(arguments);
   started.back().insert(started.back().begin(), program);
   if (child) child(*this, arguments);
@@ -113,15 +113,15 @@ std::vector<DosEntry> FakeSystem::find_entries(const SearchPath& path) {
 }
 
 std::unique_ptr<File> FakeSystem::open_for_reading(std::string_view name) {
-  check(FakeOp::OpenForReading, 0xF006);
+  check(FakeOp::OpenForReading, RaisePosition::FakeOpenForReading);
   for (const auto& [existing, content] : files) {
     if (upper(existing) == upper(name)) return std::make_unique<FakeFile>(*this, existing, false);
   }
-  throw Failure(FailureKind::FileNotFound, 0xF007);
+  throw Failure(FailureKind::FileNotFound, RaisePosition::FakeReadNotFound);
 }
 
 std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
-  check(FakeOp::OpenForWriting, 0xF008);
+  check(FakeOp::OpenForWriting, RaisePosition::FakeOpenForWriting);
   std::string resolved(name);
   for (const auto& [existing, content] : files) {
     if (upper(existing) == upper(name)) {
@@ -134,14 +134,14 @@ std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
 }
 
 void FakeSystem::delete_file(std::string_view name) {
-  check(FakeOp::Delete, 0xF009);
+  check(FakeOp::Delete, RaisePosition::FakeDelete);
   for (auto it = files.begin(); it != files.end(); ++it) {
     if (upper(it->first) == upper(name)) {
       files.erase(it);
       return;
     }
   }
-  throw Failure(FailureKind::FileNotFound, 0xF00A);
+  throw Failure(FailureKind::FileNotFound, RaisePosition::FakeDeleteNotFound);
 }
 
 bool FakeSystem::is_terminal(int descriptor) {

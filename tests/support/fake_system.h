@@ -77,7 +77,7 @@ class FakeSystem : public System {
   void wait_for_key() override { ++keys_waited; }
 
   // Raises when a failure is due for `op`; counts the call otherwise.
-  void check(FakeOp op, std::uint16_t position);
+  void check(FakeOp op, RaisePosition position);
 
  private:
   friend class FakeFile;

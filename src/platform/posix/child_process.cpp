@@ -14,11 +14,6 @@ namespace kvl {
 
 namespace {
 
-constexpr std::uint16_t kSpawnAttributes = 0x0110;
-constexpr std::uint16_t kSpawnNoMemory = 0x0111;
-constexpr std::uint16_t kSpawnNotFound = 0x0112;
-constexpr std::uint16_t kSpawnFailed = 0x0113;
-
 // Signals the child gets back at their defaults: the ones this program
 // ignores or handles, and those a caller may have left ignored.
 constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP,
@@ -49,8 +44,8 @@ class SpawnAttributes {
 
  private:
   [[noreturn]] static void raise(int error) {
-    if (error == ENOMEM) throw Failure(FailureKind::NotEnoughMemory, kSpawnAttributes);
-    raise_errno(error, kSpawnAttributes);
+    if (error == ENOMEM) throw Failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnAttributes);
+    raise_errno(error, RaisePosition::SpawnAttributes);
   }
   posix_spawnattr_t attributes_;
 };
@@ -92,9 +87,9 @@ void run_child_program(const std::string& program, const std::vector<std::string
   pid_t child = 0;
   // posix_spawn, not posix_spawnp: the path is used as given, never searched.
   int error = ::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
-  if (error == ENOMEM) throw Failure(FailureKind::NotEnoughMemory, kSpawnNoMemory);
-  if (error == ENOENT) throw Failure(FailureKind::FileNotFound, kSpawnNotFound);
-  if (error != 0) raise_errno(error, kSpawnFailed);
+  if (error == ENOMEM) throw Failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnNoMemory);
+  if (error == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::SpawnNotFound);
+  if (error != 0) raise_errno(error, RaisePosition::SpawnFailed);
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

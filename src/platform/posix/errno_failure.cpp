@@ -21,7 +21,7 @@ FailureKind failure_kind_from_errno(int error_number) {
   }
 }
 
-void raise_errno(int error_number, std::uint16_t position) {
+void raise_errno(int error_number, RaisePosition position) {
   throw Failure(failure_kind_from_errno(error_number), position);
 }
 

@@ -2,8 +2,6 @@
 // The failure kind of a POSIX error number. Kept apart from the kinds and
 // their texts because the numbers (ENOMEDIUM, EDQUOT...) are the host's own.
 
-#include <cstdint>
-
 #include "platform/failure.h"
 
 namespace kvl {
@@ -11,6 +9,6 @@ namespace kvl {
 FailureKind failure_kind_from_errno(int error_number);
 
 // Raises the failure for a host error number.
-[[noreturn]] void raise_errno(int error_number, std::uint16_t position);
+[[noreturn]] void raise_errno(int error_number, RaisePosition position);
 
 }  // namespace kvl

@@ -14,20 +14,6 @@ namespace kvl {
 
 namespace {
 
-// Raise positions of this file.
-constexpr std::uint16_t kReadError = 0x0101;
-constexpr std::uint16_t kWriteError = 0x0102;
-constexpr std::uint16_t kCloseError = 0x0103;
-constexpr std::uint16_t kReadDirectoryMissing = 0x0104;
-constexpr std::uint16_t kReadNotFound = 0x0105;
-constexpr std::uint16_t kReadOpenError = 0x0106;
-constexpr std::uint16_t kReadIsDirectory = 0x0107;
-constexpr std::uint16_t kWriteDirectoryMissing = 0x0108;
-constexpr std::uint16_t kWriteOpenError = 0x0109;
-constexpr std::uint16_t kDeleteDirectoryMissing = 0x010A;
-constexpr std::uint16_t kDeleteNotFound = 0x010B;
-constexpr std::uint16_t kDeleteError = 0x010C;
-
 // Where a name lives: the current directory, or for a name with "/" in it
 // the host directory before its last "/" (used as given).
 struct Place {
@@ -36,7 +22,7 @@ struct Place {
   std::optional<std::string> host;  // its resolution, when the file exists
 };
 
-Place locate(std::string_view name, std::uint16_t missing_position) {
+Place locate(std::string_view name, RaisePosition missing_position) {
   Place place;
   std::size_t slash = name.rfind('/');
   std::string directory = ".";
@@ -60,7 +46,7 @@ std::size_t PosixFile::read(char* data, std::size_t size) {
   for (;;) {
     ssize_t got = ::read(descriptor_.get(), data, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) raise_errno(errno, kReadError);
+    if (errno != EINTR) raise_errno(errno, RaisePosition::FileRead);
   }
 }
 
@@ -69,7 +55,7 @@ void PosixFile::write(const char* data, std::size_t size) {
     ssize_t put = ::write(descriptor_.get(), data, size);
     if (put < 0) {
       if (errno == EINTR) continue;
-      raise_errno(errno, kWriteError);
+      raise_errno(errno, RaisePosition::FileWrite);
     }
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -79,40 +65,40 @@ void PosixFile::write(const char* data, std::size_t size) {
 void PosixFile::close() {
   if (!descriptor_.valid()) return;
   // On Linux the descriptor is gone whatever close returns; EINTR lost no data.
-  if (::close(descriptor_.release()) != 0 && errno != EINTR) raise_errno(errno, kCloseError);
+  if (::close(descriptor_.release()) != 0 && errno != EINTR) raise_errno(errno, RaisePosition::FileClose);
 }
 
 std::unique_ptr<File> open_named_for_reading(std::string_view name) {
-  Place place = locate(name, kReadDirectoryMissing);
-  if (!place.host) throw Failure(FailureKind::FileNotFound, kReadNotFound);
+  Place place = locate(name, RaisePosition::ReadDirectoryMissing);
+  if (!place.host) throw Failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
   Descriptor file(::openat(place.directory.get(), place.host->c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) {
-    if (errno == ENOENT) throw Failure(FailureKind::FileNotFound, kReadNotFound);
-    raise_errno(errno, kReadOpenError);
+    if (errno == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
+    raise_errno(errno, RaisePosition::ReadOpenError);
   }
   struct stat status {};
-  if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) raise_errno(EISDIR, kReadIsDirectory);
+  if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::ReadIsDirectory);
   return std::make_unique<PosixFile>(std::move(file));
 }
 
 std::unique_ptr<File> open_named_for_writing(std::string_view name) {
-  Place place = locate(name, kWriteDirectoryMissing);
+  Place place = locate(name, RaisePosition::WriteDirectoryMissing);
   const std::string& host = place.host ? *place.host : place.name;
   Descriptor file(::openat(place.directory.get(), host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.valid()) raise_errno(errno, kWriteOpenError);
+  if (!file.valid()) raise_errno(errno, RaisePosition::WriteOpenError);
   return std::make_unique<PosixFile>(std::move(file));
 }
 
 void delete_named_file(std::string_view name) {
-  Place place = locate(name, kDeleteDirectoryMissing);
+  Place place = locate(name, RaisePosition::DeleteDirectoryMissing);
   struct stat status {};
   // Only an ordinary file is deleted; a directory or device of that name is
   // "not found", as DOS finds no ordinary file there.
   if (!place.host || !stat_entry(place.directory.get(), place.host->c_str(), status) ||
       !S_ISREG(status.st_mode)) {
-    throw Failure(FailureKind::FileNotFound, kDeleteNotFound);
+    throw Failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   }
-  if (::unlinkat(place.directory.get(), place.host->c_str(), 0) != 0) raise_errno(errno, kDeleteError);
+  if (::unlinkat(place.directory.get(), place.host->c_str(), 0) != 0) raise_errno(errno, RaisePosition::DeleteError);
 }
 
 }  // namespace kvl

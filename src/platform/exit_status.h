@@ -1,0 +1,12 @@
+#pragma once
+// The exit statuses of both programs.
+
+namespace kvl {
+
+enum ExitStatus : int {
+  kExitCompleted = 0,  // kvl: the completion message; kvlcmd: the command ran
+  kExitFailed = 1,     // kvl: the failure screen or a last-resort message; kvlcmd: it did not
+  kExitUsage = 2,      // kvl: a usage screen
+};
+
+}  // namespace kvl
