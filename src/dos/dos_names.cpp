@@ -83,9 +83,10 @@ NameKey name_key(std::string_view upper_name) {
   NameKey key;
   key.fill(' ');
   NameParts parts = split_name(upper_name);
-  std::memcpy(key.data(), parts.name.data(), std::min<std::size_t>(parts.name.size(), 8));
-  std::memcpy(key.data() + 8, parts.extension.data(),
-              std::min<std::size_t>(parts.extension.size(), 3));
+  // copy_n, not memcpy: an empty part may have no data pointer at all.
+  std::copy_n(parts.name.data(), std::min<std::size_t>(parts.name.size(), 8), key.data());
+  std::copy_n(parts.extension.data(), std::min<std::size_t>(parts.extension.size(), 3),
+              key.data() + 8);
   return key;
 }
 
