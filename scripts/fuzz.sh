@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each one for a bounded
+# Builds the libFuzzer targets (the fuzz preset) and runs each one for a bounded
 # time (KVL_FUZZ_SECONDS, default 30, at most 60) on a copy of its seed
 # corpus, so the committed corpus never grows here. Any finding fails: the
 # input that found it is kept under build/fuzz/artifacts.
@@ -10,14 +10,14 @@ if ((seconds > 60)); then seconds=60; fi
 build="$top/build/fuzz"
 
 "$top/scripts/setup.sh"
-cmake -S "$top" -B "$build" -DKVL_FUZZ=ON -DKVL_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cd "$top"
+cmake --preset fuzz >/dev/null
 
 targets=()
 for corpus in "$top"/fuzz/corpus/*/; do
   targets+=("$(basename "$corpus")")
 done
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
+cmake --build --preset fuzz -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libncurses-dev libvterm-dev
-          clang libclang-rt-dev dpkg-dev mandoc groff-base man-db file lintian "$@")
+          clang libclang-rt-dev dpkg-dev mandoc groff-base man-db file lintian clang-format "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

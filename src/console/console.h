@@ -72,7 +72,6 @@ class Console {
   std::string reset_sequence() const { return display_->reset_sequence(); }
 
   const Screen& screen() const { return screen_; }
-  Display& display() { return *display_; }
 
  private:
   System& system_;

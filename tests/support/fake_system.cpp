@@ -18,8 +18,7 @@ std::string upper(std::string_view text) {
 
 class FakeFile : public File {
  public:
-  FakeFile(FakeSystem& system, std::string name, bool writing)
-      : system_(system), name_(std::move(name)), writing_(writing) {
+  FakeFile(FakeSystem& system, std::string name) : system_(system), name_(std::move(name)) {
     ++system_.open_files_;
   }
   ~FakeFile() override { release(); }
@@ -61,7 +60,6 @@ class FakeFile : public File {
 
   FakeSystem& system_;
   std::string name_;
-  [[maybe_unused]] bool writing_;
   std::size_t position_ = 0;
   bool open_ = true;
 };
@@ -115,7 +113,7 @@ std::vector<DosEntry> FakeSystem::find_entries(const SearchPath& path) {
 std::unique_ptr<File> FakeSystem::open_for_reading(std::string_view name) {
   check(FakeOp::OpenForReading, RaisePosition::FakeOpenForReading);
   for (const auto& [existing, content] : files) {
-    if (upper(existing) == upper(name)) return std::make_unique<FakeFile>(*this, existing, false);
+    if (upper(existing) == upper(name)) return std::make_unique<FakeFile>(*this, existing);
   }
   throw Failure(FailureKind::FileNotFound, RaisePosition::FakeReadNotFound);
 }
@@ -130,7 +128,7 @@ std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
     }
   }
   files[resolved].clear();
-  return std::make_unique<FakeFile>(*this, resolved, true);
+  return std::make_unique<FakeFile>(*this, resolved);
 }
 
 void FakeSystem::delete_file(std::string_view name) {
