@@ -10,3 +10,4 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"
 ctest --preset release -j"$(nproc)"
 tests/packaging/check_install.sh build/release
+scripts/test_windows.sh

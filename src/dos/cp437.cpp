@@ -1,6 +1,8 @@
 #include "dos/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace kvl {
 
@@ -49,6 +51,26 @@ constexpr std::array<char16_t, 256> kCp437 = {
 }  // namespace
 
 char32_t cp437_to_unicode(std::uint8_t byte) { return kCp437[byte]; }
+
+std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<std::uint8_t>(code_point);
+  // The characters of the bytes that are not ASCII, sorted once for a
+  // binary search: a name of a large directory is converted per entry.
+  static const auto kSorted = [] {
+    std::array<std::pair<char16_t, std::uint8_t>, 256 - 0x5F> sorted{};
+    std::size_t n = 0;
+    for (unsigned byte = 1; byte < 256; ++byte) {
+      if (byte >= 0x20 && byte < 0x7F) continue;
+      sorted[n++] = {kCp437[byte], static_cast<std::uint8_t>(byte)};
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }();
+  auto at = std::lower_bound(kSorted.begin(), kSorted.end(), std::pair<char16_t, std::uint8_t>{
+                                 static_cast<char16_t>(code_point), 0});
+  if (code_point > 0xFFFF || at == kSorted.end() || at->first != code_point) return std::nullopt;
+  return at->second;
+}
 
 std::string utf8_encode(char32_t code_point) {
   std::string bytes;

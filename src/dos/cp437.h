@@ -4,6 +4,7 @@
 // which a terminal receives those glyphs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace kvl {
 
 // The Unicode character a PC screen shows for `byte`; 00h shows as a blank.
 char32_t cp437_to_unicode(std::uint8_t byte);
+
+// The byte whose character `code_point` is, the way back through the same
+// table: ASCII (controls included) as itself, every other character of the
+// table as its byte; nothing for a character outside it.
+std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
 // The UTF-8 bytes of `code_point`.
 std::string utf8_encode(char32_t code_point);

@@ -51,6 +51,7 @@ FullPath form_full_path(System& system, std::string_view target) {
   } else {
     result.drive = system.current_drive();
   }
+  result.search.drive = result.drive;
   std::optional<std::string> directory = system.current_directory(result.drive);
   if (!directory) {
     result.error = FullPathError::NoSuchDrive;

@@ -29,7 +29,10 @@ void append_two_digits(std::string& out, int value) {
 std::tm local_time(std::int64_t seconds) {
   std::time_t time = static_cast<std::time_t>(seconds);
   std::tm local{};
-  if (localtime_r(&time, &local) == nullptr) {
+  // kvlcmd has one thread: the standard function's shared result is safe.
+  if (const std::tm* converted = std::localtime(&time)) {
+    local = *converted;
+  } else {
     // A time the host can't convert shows as the DOS epoch, 01-01-80 12:00a.
     local = std::tm{};
     local.tm_year = 80;

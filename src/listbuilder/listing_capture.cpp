@@ -1,5 +1,6 @@
 #include "listbuilder/listing_capture.h"
 
+#include "dos/dos_names.h"
 #include "listbuilder/run_files.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
@@ -14,15 +15,33 @@ std::string listing_command(std::string_view target_path) {
   return command;
 }
 
+namespace {
+
+// The file name of a path: what follows its last "\", "/" or ":".
+std::string_view file_name_of(std::string_view path) {
+  std::size_t last = path.find_last_of("\\/:");
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+}  // namespace
+
 std::string interpreter_path(const std::vector<std::string>& environment,
-                             const std::string& own_directory) {
-  return environment_value(environment, "COMSPEC").value_or(own_directory + "/kvlcmd");
+                             const std::string& own_directory, const InterpreterRule& rule) {
+  std::optional<std::string> named = environment_value(environment, "COMSPEC");
+  if (named && !(rule.replace_cmd_exe && equal_without_case(file_name_of(*named), "cmd.exe"))) {
+    return *named;
+  }
+  std::string program = own_directory;
+  program += rule.separator;
+  program += rule.default_program;
+  return program;
 }
 
 void listing_capture(System& system, Console& console, std::string_view target_path) {
   std::string command = listing_command(target_path);
   if (command.size() > kMaxListingCommand) throw Failure(FailureKind::CommandTooLong, RaisePosition::ListingCommandTooLong);
-  std::string interpreter = interpreter_path(system.environment(), system.own_directory());
+  std::string interpreter =
+      interpreter_path(system.environment(), system.own_directory(), system.interpreter_rule());
 
   // Never through a shell: the target path can only name what DIR lists.
   console.release_for_child();

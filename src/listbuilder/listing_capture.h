@@ -16,9 +16,10 @@ inline constexpr std::size_t kMaxListingCommand = 124;
 std::string listing_command(std::string_view target_path);
 
 // The first environment entry that begins with exactly "COMSPEC=" names
-// the interpreter; without one, kvlcmd beside the running kvl.
+// the interpreter; without one (or where the rule replaces the one it
+// names), kvlcmd beside the running kvl.
 std::string interpreter_path(const std::vector<std::string>& environment,
-                             const std::string& own_directory);
+                             const std::string& own_directory, const InterpreterRule& rule = {});
 
 void listing_capture(System& system, Console& console, std::string_view target_path);
 

@@ -24,10 +24,13 @@ struct DosEntry {
 // Where a DOS path leads on the host: its start, then the typed components.
 // A relative path starts at the host working directory itself (its DOS form,
 // upper-cased, could name a case-twin sibling), climbing `parents` levels.
+// On a host with several drives, the root and the working directory are
+// those of `drive`.
 struct SearchPath {
   bool from_root = false;
   unsigned parents = 0;                 // ".." steps above the working directory
   std::vector<std::string> components;  // upper-cased; the last may hold * and ?
+  char drive = 'C';
 };
 
 struct CursorPosition {
@@ -53,6 +56,18 @@ class File {
   virtual void close() = 0;
 };
 
+// How a host names the interpreter that writes the listing.
+struct InterpreterRule {
+  // The default interpreter: this program beside the running kvl, joined
+  // to its directory with `separator`.
+  std::string_view default_program = "kvlcmd";
+  char separator = '/';
+  // An interpreter whose file name is cmd.exe (any case), the NT command
+  // processor, writes a DIR layout the type passes can't read: the default
+  // interpreter runs in its place.
+  bool replace_cmd_exe = false;
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -62,6 +77,7 @@ class System {
   virtual std::vector<std::string> environment() = 0;
   // The directory that holds the running executable (host path).
   virtual std::string own_directory() = 0;
+  virtual InterpreterRule interpreter_rule() { return {}; }
   // Starts `program` with `arguments` (argv, argv[0] included) and a copy of
   // the environment, and waits for it without a time limit. Its exit status
   // is not looked at. Raises when it can't be started.

@@ -59,6 +59,9 @@ TEST(PlainDisplayTest, RedirectedProgressAndCompletion) {
 
 // A terminal that can't place the cursor shows plain lines too, but as
 // glyphs, and without the invisible state.
+#ifndef _WIN32
+// Which terminals get glyph lines is the terminal back end's choice, by
+// TERM and the locale; on Windows the console window's size decides.
 TEST(PlainDisplayTest, UnaddressableTerminalsGetGlyphLines) {
   struct Case {
     const char* term;
@@ -98,6 +101,7 @@ TEST(PlainDisplayTest, UnaddressableTerminalsGetGlyphLines) {
     EXPECT_NE(system.output.find("C:\\A"), std::string::npos);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace kvl

@@ -52,5 +52,21 @@ TEST(Cp437Test, NoByteBecomesAControl) {
   }
 }
 
+// Host names come back to bytes through the same table: every byte but
+// 00h (a blank on the screen) round-trips, ASCII controls stay themselves,
+// and a character the table lacks has no byte.
+TEST(Cp437Test, WayBackThroughTheTable) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(b)), b) << byte;
+  }
+  EXPECT_EQ(unicode_to_cp437(U' '), 0x20);
+  EXPECT_EQ(unicode_to_cp437(U'\t'), 0x09);
+  EXPECT_EQ(unicode_to_cp437(U'\x7F'), 0x7F);
+  for (char32_t outside : {U'\u0100', U'\u00C0', U'\u20AC', U'\U0001F600', U'\x85'}) {
+    EXPECT_EQ(unicode_to_cp437(outside), std::nullopt) << std::hex << unsigned(outside);
+  }
+}
+
 }  // namespace
 }  // namespace kvl

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include "support/time_zone.h"
 
 namespace kvl {
 namespace {
-
-void use_time_zone(const char* zone) {
-  setenv("TZ", zone, 1);
-  tzset();
-}
 
 std::string line_of(const DosEntry& entry) {
   std::string out;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "support/fake_system.h"
+#include "support/time_zone.h"
 
 namespace kvl {
 namespace {
@@ -34,8 +35,7 @@ std::string header(const std::string& directory) {
 class Kvlcmd : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    use_time_zone("UTC0");
     system.cwd = "PCB";
     system.search_results["/\\PCB\\PCBUTIL"] = {{"PCBUTIL", true, 0, kMay94}};
     system.search_results["/\\PCB\\PCBUTIL\\*.*"] = {

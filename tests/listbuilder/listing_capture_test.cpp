@@ -28,6 +28,30 @@ TEST(ListingCapture, InterpreterFromTheFirstExactComspecEntry) {
   }
 }
 
+// Windows' rule: COMSPEC naming the NT command processor, whose DIR layout
+// the type passes can't read, gives kvlcmd.exe; any other is honoured.
+TEST(ListingCapture, TheWindowsRuleReplacesOnlyCmdExe) {
+  const InterpreterRule windows{"kvlcmd.exe", '\\', true};
+  const std::string kvlcmd = "C:\\KVL\\kvlcmd.exe";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, kvlcmd},
+      {{"COMSPEC=C:\\Windows\\system32\\cmd.exe"}, kvlcmd},
+      {{"COMSPEC=c:\\windows\\system32\\CMD.EXE"}, kvlcmd},
+      {{"COMSPEC=cmd.exe"}, kvlcmd},
+      {{"COMSPEC=D:cmd.exe"}, kvlcmd},
+      {{"COMSPEC=C:/tools/Cmd.Exe"}, kvlcmd},
+      {{"COMSPEC=C:\\DOS\\COMMAND.COM"}, "C:\\DOS\\COMMAND.COM"},
+      {{"COMSPEC=C:\\tools\\cmd.exe.bak"}, "C:\\tools\\cmd.exe.bak"},
+      {{"COMSPEC=C:\\tools\\mycmd.exe"}, "C:\\tools\\mycmd.exe"},
+      {{"ComSpec=C:\\tools\\other.exe"}, kvlcmd},
+  };
+  for (const auto& [environment, interpreter] : cases) {
+    EXPECT_EQ(interpreter_path(environment, "C:\\KVL", windows), interpreter);
+  }
+  // Elsewhere a cmd.exe is honoured like any other program.
+  EXPECT_EQ(interpreter_path({"COMSPEC=/opt/cmd.exe"}, "/opt/kvl/bin"), "/opt/cmd.exe");
+}
+
 TEST(ListingCapture, StartsTheInterpreterWithTheListingCommand) {
   FakeSystem system;
   system.env = {"COMSPEC=/usr/bin/kvlcmd"};

@@ -112,16 +112,22 @@ TEST(RunSequence, AnyExceptionEndsOnTheFailureScreenWithTheTerminalFinished) {
   };
   for (const auto& thrower : throwers) {
     Machine m;
+#ifndef _WIN32
     m.system.stdout_terminal = true;
     m.system.env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+#endif
+    // (The Windows console back end draws through the console API, not
+    // standard output: there the screen is checked redirected.)
     m.system.child = [&](FakeSystem&, const std::vector<std::string>&) { thrower(); };
     Console console = Console::for_standard_output(m.system);
     EXPECT_EQ(kvl::run(m.system, console, "C:\\PCB\\PCBUTIL"), kExitFailed);
     std::size_t screen = m.system.output.rfind("Does not exist or is misspelled.");
     ASSERT_NE(screen, std::string::npos);
+#ifndef _WIN32
     const std::string after = m.system.output.substr(screen);
     EXPECT_NE(after.find("\x1B[1;25r"), std::string::npos) << "scroll region left set";
     EXPECT_NE(after.find("\x1B[?25h"), std::string::npos) << "cursor left hidden";
+#endif
     EXPECT_EQ(m.system.open_files(), 0);
   }
 }

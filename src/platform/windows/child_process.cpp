@@ -1,0 +1,58 @@
+// WindowsSystem::run_program: the command interpreter as a child process,
+// started with CreateProcessW and waited for without a time limit.
+
+#include "platform/windows/windows_api.h"
+
+#include "platform/windows/handle.h"
+#include "platform/windows/wide_text.h"
+#include "platform/windows/windows_failure.h"
+#include "platform/windows/windows_system.h"
+
+namespace kvl {
+
+namespace {
+
+BOOL WINAPI ignore_interrupt(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+// Ctrl-C and Ctrl-Break reach the child, which shares the console, and
+// stop it; kvl itself ignores them while it waits. A handler, not
+// SetConsoleCtrlHandler(nullptr, TRUE): that flag would be inherited.
+class IgnoredInterrupts {
+ public:
+  IgnoredInterrupts() { ::SetConsoleCtrlHandler(ignore_interrupt, TRUE); }
+  ~IgnoredInterrupts() { ::SetConsoleCtrlHandler(ignore_interrupt, FALSE); }
+  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+};
+
+}  // namespace
+
+void WindowsSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
+  const std::wstring application = wide_from_utf8(program);
+  // The command tail as DOS passes it: the arguments after the quoted
+  // program, each after one blank, never quoted or split.
+  std::wstring command_line = L"\"" + wide_from_utf8(arguments.empty() ? program : arguments[0]) + L"\"";
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    command_line += L' ';
+    command_line += wide_from_cp437(arguments[i]);
+  }
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  IgnoredInterrupts ignored;
+  // Inheritance passes the standard handles; every file kvl opens is
+  // opened without it. The environment and the working directory are
+  // the program's own.
+  if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    raise_last_error(RaisePosition::SpawnFailed);
+  }
+  Handle child(process.hProcess);
+  Handle thread(process.hThread);
+  ::WaitForSingleObject(child.get(), INFINITE);
+}
+
+}  // namespace kvl

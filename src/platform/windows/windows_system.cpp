@@ -1,0 +1,173 @@
+#include "platform/windows/windows_system.h"
+
+#include "platform/windows/windows_api.h"
+
+#include <algorithm>
+
+#include "dos/dos_names.h"
+#include "platform/windows/entry_search.h"
+#include "platform/windows/wide_text.h"
+#include "platform/windows/windows_file.h"
+
+namespace kvl {
+
+namespace {
+
+constexpr char kOutsideCp437 = '\x1A';
+
+HANDLE standard_handle(int descriptor) {
+  switch (descriptor) {
+    case 0: return ::GetStdHandle(STD_INPUT_HANDLE);
+    case 1: return ::GetStdHandle(STD_OUTPUT_HANDLE);
+    case 2: return ::GetStdHandle(STD_ERROR_HANDLE);
+    default: return INVALID_HANDLE_VALUE;
+  }
+}
+
+std::optional<CONSOLE_SCREEN_BUFFER_INFO> console_info() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
+  return info;
+}
+
+// A long name or one without a short form stays as it is: it serves for
+// display and for the length limit only.
+std::wstring short_form(const std::wstring& path) {
+  std::wstring short_path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetShortPathNameW(path.c_str(), short_path.data(), static_cast<DWORD>(short_path.size()));
+    if (length == 0) return path;
+    if (length < short_path.size()) {
+      short_path.resize(length);
+      return short_path;
+    }
+    short_path.resize(length);
+  }
+}
+
+}  // namespace
+
+std::wstring tail_of_command_line(std::wstring_view line) {
+  std::size_t at = 0;
+  if (!line.empty() && line[0] == L'"') {
+    std::size_t close = line.find(L'"', 1);
+    at = close == std::wstring_view::npos ? line.size() : close + 1;
+  } else {
+    while (at < line.size() && line[at] != L' ' && line[at] != L'\t') ++at;
+  }
+  return std::wstring(line.substr(at));
+}
+
+std::string WindowsSystem::command_tail() {
+  return cp437_from_wide(tail_of_command_line(::GetCommandLineW()), kOutsideCp437);
+}
+
+std::vector<std::string> WindowsSystem::environment() {
+  std::vector<std::string> entries;
+  wchar_t* block = ::GetEnvironmentStringsW();
+  if (block == nullptr) return entries;
+  for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    entries.push_back(utf8_from_wide(entry));
+  }
+  ::FreeEnvironmentStringsW(block);
+  return entries;
+}
+
+std::string WindowsSystem::own_directory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return ".";
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  std::size_t last = path.find_last_of(L"\\/");
+  if (last == std::wstring::npos) return ".";
+  // "C:\kvl.exe" lives in "C:\", not in the drive's current directory "C:".
+  path.resize(last == 2 && path[1] == L':' ? last + 1 : last);
+  return utf8_from_wide(path);
+}
+
+char WindowsSystem::current_drive() {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD length = ::GetCurrentDirectoryW(MAX_PATH + 1, buffer);
+  // A working directory without a drive letter (a UNC path) is on no drive
+  // DOS could name: every drive-relative path then fails as a missing drive.
+  if (length < 2 || buffer[1] != L':') return '?';
+  return upper_ascii(static_cast<char>(buffer[0]));
+}
+
+std::optional<std::string> WindowsSystem::current_directory(char drive) {
+  std::optional<std::wstring> directory = drive_directory(drive);
+  if (!directory) return std::nullopt;
+  // The DOS form: short names, upper case, without "X:\" and a closing "\".
+  std::string dos = upper_ascii(cp437_from_wide(short_form(*directory), '_'));
+  if (dos.size() < 3) return std::string();
+  dos.erase(0, 3);
+  if (!dos.empty() && dos.back() == '\\') dos.pop_back();
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
+}
+
+std::vector<DosEntry> WindowsSystem::find_entries(const SearchPath& path) { return find_windows_entries(path); }
+
+std::uint64_t WindowsSystem::free_space(const SearchPath& path) { return windows_free_space(path); }
+
+std::unique_ptr<File> WindowsSystem::open_for_reading(std::string_view name) {
+  return open_windows_file_for_reading(name);
+}
+
+std::unique_ptr<File> WindowsSystem::open_for_writing(std::string_view name) {
+  return open_windows_file_for_writing(name);
+}
+
+void WindowsSystem::delete_file(std::string_view name) { delete_windows_file(name); }
+
+bool WindowsSystem::is_terminal(int descriptor) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(standard_handle(descriptor), &mode) != 0;
+}
+
+void WindowsSystem::write_output(std::string_view bytes) {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+    // Lost when it fails, as a write to a closed pipe is lost; the run goes on.
+    if (!::WriteFile(output, bytes.data(), piece, &put, nullptr) || put == 0) return;
+    bytes.remove_prefix(put);
+  }
+}
+
+std::optional<TerminalSize> WindowsSystem::terminal_size() {
+  std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = console_info();
+  if (!info) return std::nullopt;
+  return TerminalSize{info->srWindow.Bottom - info->srWindow.Top + 1,
+                      info->srWindow.Right - info->srWindow.Left + 1};
+}
+
+std::optional<CursorPosition> WindowsSystem::query_cursor_position() {
+  std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = console_info();
+  if (!info) return std::nullopt;
+  return CursorPosition{
+      std::clamp(info->dwCursorPosition.Y - info->srWindow.Top + 1, 1, 25),
+      std::clamp(info->dwCursorPosition.X - info->srWindow.Left + 1, 1, 80)};
+}
+
+void WindowsSystem::wait_for_key() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ::Sleep(500);
+  // Keys typed ahead are discarded; the console does not echo what
+  // ReadConsoleInputW reads.
+  ::FlushConsoleInputBuffer(input);
+  INPUT_RECORD record;
+  DWORD got = 0;
+  while (::ReadConsoleInputW(input, &record, 1, &got) && got == 1) {
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
+}  // namespace kvl

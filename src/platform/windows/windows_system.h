@@ -1,0 +1,56 @@
+#pragma once
+// The real System on Windows: the host's own drives and per-drive current
+// directories, DOS names (own 8.3 name, else the short name), hidden and
+// system attributes as on DOS, the console API for the keyboard and the
+// cursor. Its operations are defined in the files named after them:
+// entry_search, windows_file, child_process.
+
+#include <string>
+
+#include "platform/system.h"
+
+namespace kvl {
+
+class WindowsSystem : public System {
+ public:
+  // The process's command line after the program's name (skipped by the
+  // Windows rules), as DOS hands a program its command tail: not split
+  // into arguments, CP437, a character outside it as 1Ah (which fails the
+  // path check, as a control byte does).
+  std::string command_tail();
+
+  // Entries and the interpreter path are UTF-8: host text that is never
+  // taken apart by DOS rules.
+  std::vector<std::string> environment() override;
+  std::string own_directory() override;
+  InterpreterRule interpreter_rule() override { return {"kvlcmd.exe", '\\', true}; }
+  // `program` and arguments[0] are host paths (UTF-8); the rest is DOS text
+  // (the listing command), passed on as it is, after the quoted program.
+  void run_program(const std::string& program, const std::vector<std::string>& arguments) override;
+
+  char current_drive() override;
+  std::optional<std::string> current_directory(char drive) override;
+  std::vector<DosEntry> find_entries(const SearchPath& path) override;
+  std::uint64_t free_space(const SearchPath& path) override;
+
+  std::unique_ptr<File> open_for_reading(std::string_view name) override;
+  std::unique_ptr<File> open_for_writing(std::string_view name) override;
+  void delete_file(std::string_view name) override;
+
+  // A standard handle is a terminal when it is a console.
+  bool is_terminal(int descriptor) override;
+  // WriteFile, byte for byte, no text-mode conversion.
+  void write_output(std::string_view bytes) override;
+  // The console window's size.
+  std::optional<TerminalSize> terminal_size() override;
+  // Where the console's cursor stands in its window, clamped to 80x25.
+  std::optional<CursorPosition> query_cursor_position() override;
+  void wait_for_key() override;
+};
+
+// The command tail of a whole command line: what follows the program's
+// name, which ends at the closing quote when it begins with one, else at
+// the first blank or tab.
+std::wstring tail_of_command_line(std::wstring_view line);
+
+}  // namespace kvl
