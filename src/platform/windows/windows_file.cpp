@@ -13,6 +13,12 @@ namespace {
 
 constexpr DWORD kLargestPiece = std::numeric_limits<DWORD>::max() / 2;
 
+bool is_read_only(const std::wstring& name) {
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
 std::size_t WindowsFile::read(char* data, std::size_t size) {
@@ -54,9 +60,12 @@ std::unique_ptr<File> open_windows_file_for_reading(std::string_view name) {
 }
 
 std::unique_ptr<File> open_windows_file_for_writing(std::string_view name) {
-  // Created when missing, emptied when present; a read-only file refuses.
-  Handle file(::CreateFileW(wide_from_cp437(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::wstring wide = wide_from_cp437(name);
+  // Created when missing, emptied when present; a read-only file refuses,
+  // as on DOS (and under wine run by root, which would empty it).
+  if (is_read_only(wide)) throw Failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
+  Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) raise_last_error(RaisePosition::WriteOpenError);
   return std::make_unique<WindowsFile>(std::move(file));
 }
@@ -70,7 +79,11 @@ void delete_windows_file(std::string_view name) {
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNotOrdinary) != 0) {
     throw Failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   }
-  // A read-only file refuses, as on DOS.
+  // A read-only file refuses, as on DOS (and under wine run by root,
+  // which would delete it).
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw Failure(FailureKind::PermissionDenied, RaisePosition::DeleteError);
+  }
   if (!::DeleteFileW(wide.c_str())) raise_last_error(RaisePosition::DeleteError);
 }
 
