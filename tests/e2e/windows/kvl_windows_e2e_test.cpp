@@ -1,0 +1,295 @@
+// kvl.exe and kvlcmd.exe, run by this test program as a Windows parent
+// would start them: in a scratch directory on a drive of the host, with
+// standard output a pipe, and COMSPEC set in the environment block handed
+// to the child. DIRS.KVL and the redirected screens byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dos/dos_names.h"
+#include "platform/windows/windows_api.h"
+#include "support/expected_text.h"
+
+namespace kvl {
+namespace {
+
+// A path of the build tree in Windows form: under wine, "/" is drive Z:.
+std::wstring windows_path(std::string path) {
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return std::filesystem::path(path).wstring();
+}
+
+const std::wstring kKvl = windows_path(KVL_BINARY);
+const std::wstring kLister = windows_path(LISTER_BINARY);
+
+std::string narrow(const std::wstring& text) { return std::filesystem::path(text).string(); }
+
+std::string upper(std::string text) {
+  for (char& c : text) c = upper_ascii(c);
+  return text;
+}
+
+std::string short_path(const std::filesystem::path& path) {
+  wchar_t buffer[MAX_PATH];
+  DWORD length = ::GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  EXPECT_GT(length, 0u) << path;
+  return upper(narrow(std::wstring(buffer, length)));
+}
+
+struct Outcome {
+  DWORD status = 0xFFFF;
+  std::string output;
+};
+
+// The environment block of this process with `set` entries in place of
+// those of the same name.
+std::wstring environment_with(const std::vector<std::wstring>& set) {
+  std::wstring block;
+  wchar_t* own = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = own; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    std::wstring text(entry);
+    const std::wstring name = text.substr(0, text.find(L'=', 1) + 1);
+    bool replaced = std::any_of(set.begin(), set.end(), [&](const std::wstring& s) {
+      return ::CompareStringOrdinal(s.c_str(), static_cast<int>(name.size()), name.c_str(),
+                                    static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+    });
+    if (!replaced) block += text + L'\0';
+  }
+  ::FreeEnvironmentStringsW(own);
+  for (const std::wstring& entry : set) block += entry + L'\0';
+  return block + L'\0';
+}
+
+// Starts `program` with the command line `tail` after its quoted name, in
+// `directory`; standard input empty, standard output and error one pipe.
+Outcome run(const std::wstring& program, const std::wstring& tail, const std::filesystem::path& directory,
+            const std::vector<std::wstring>& environment = {}) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  EXPECT_TRUE(::CreatePipe(&read_end, &write_end, &inherit, 0));
+  ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  HANDLE input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION process{};
+  std::wstring line = L"\"" + program + L"\"" + tail;
+  std::wstring block = environment_with(environment);
+  Outcome outcome;
+  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                        block.data(), directory.c_str(), &startup, &process)) {
+    ADD_FAILURE() << "can't start " << narrow(program) << ": " << ::GetLastError();
+    ::CloseHandle(read_end);
+    ::CloseHandle(write_end);
+    ::CloseHandle(input);
+    return outcome;
+  }
+  ::CloseHandle(write_end);
+  ::CloseHandle(input);
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) outcome.output.append(buffer, got);
+  ::CloseHandle(read_end);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::GetExitCodeProcess(process.hProcess, &outcome.status);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  return outcome;
+}
+
+std::string read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write(const std::filesystem::path& file, const std::string& content = "x") {
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+struct KvlExe : ::testing::Test {
+  std::filesystem::path work;  // the run's current directory
+  std::filesystem::path data;  // WORK\DATA, the directory listed
+
+  void SetUp() override {
+    work = std::filesystem::temp_directory_path() /
+           ("KE" + std::to_string(::GetCurrentProcessId() % 100000) +
+            std::to_string(::GetTickCount64() % 1000));
+    data = work / "DATA";
+    std::filesystem::create_directories(data / "SUB.ZIP");
+    for (const char* name : {"A.ARJ", "b.lzh", "Pack.Zip", "LOGO.GIF", "news.txt", "KVL.DOC",
+                             "Long Name File.zip", "HIDDEN.TXT", "SYSTEM.GIF"}) {
+      write(data / name);
+    }
+    ::SetFileAttributesW((data / "HIDDEN.TXT").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    ::SetFileAttributesW((data / "SYSTEM.GIF").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  }
+  void TearDown() override {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work)) {
+      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::filesystem::remove_all(work);
+  }
+
+  Outcome kvl(const std::wstring& tail, const std::vector<std::wstring>& environment = {}) {
+    return run(kKvl, tail, work, environment);
+  }
+
+  // The list file of a run on `target`: the ZIP pass in the listing's
+  // order, which is DOS search order of the DOS names.
+  std::string expected_list(const std::string& target) const {
+    std::vector<std::string> zips = {std::filesystem::path(short_path(data / "Long Name File.zip")).filename().string(),
+                                     "PACK.ZIP", "SUB.ZIP"};
+    std::sort(zips.begin(), zips.end(),
+              [](const std::string& a, const std::string& b) { return name_key(a) < name_key(b); });
+    std::string list = target + "\\A.ARJ\r\n" + target + "\\B.LZH\r\n";
+    for (const std::string& zip : zips) list += target + "\\" + zip + "\r\n";
+    return list + target + "\\LOGO.GIF\r\n" + target + "\\NEWS.TXT\r\n";
+  }
+};
+
+TEST_F(KvlExe, WorkingRunWritesTheListFile) {
+  Outcome out = kvl(L" DATA");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "DIRS.KVL"), expected_list("DATA"));
+  EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
+  EXPECT_TRUE(out.output.ends_with(banner() + kProgress + kDone)) << out.output;
+
+  // A whole path with its drive, typed in lower case.
+  const std::string full = short_path(data);
+  std::string typed = full;
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  out = kvl(L" " + std::filesystem::path(typed).wstring());
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "DIRS.KVL"), expected_list(full));
+}
+
+// The redirected screens: the path check's lines (the current directory,
+// the cells of what it found, the free space), then the screen.
+TEST_F(KvlExe, UsageScreensByteForByte) {
+  const std::string cwd_line = short_path(work) + "\r\n";
+  // Four cells fill a row: its line end, then the check's own.
+  const std::string cells =
+      "        .   <DIR>         ..  <DIR> DATA        <DIR> DIRS    .KVL      \r\n\r\n";
+  struct Case {
+    std::wstring tail;
+    std::string checked;  // what the path check lists
+    std::string error_line;
+  };
+  const Case cases[] = {
+      {L"", cells, " You must enter a valid drive and path."},
+      {L"    ", cells, " You must enter a valid drive and path."},
+      {L" DATA\\", "", " You do not need to add the trailing backslash."},
+  };
+  write(work / "DIRS.KVL", "earlier");
+  for (const Case& c : cases) {
+    Outcome out = kvl(c.tail);
+    EXPECT_EQ(out.status, 2u);
+    const std::string screen = banner() + usage_lines() + "KVL Error --> \r\n" + c.error_line + "\r\n";
+    std::smatch free;
+    ASSERT_TRUE(std::regex_search(out.output, free, std::regex(" ([0-9]+) Bytes free\r\n"))) << out.output;
+    if (!c.checked.empty()) {
+      EXPECT_EQ(out.output, cwd_line + c.checked + " " + free[1].str() + " Bytes free\r\n" + screen);
+    } else {
+      EXPECT_TRUE(out.output.starts_with(cwd_line)) << out.output;
+      EXPECT_TRUE(out.output.ends_with(" " + free[1].str() + " Bytes free\r\n" + screen)) << out.output;
+    }
+    EXPECT_EQ(read(work / "DIRS.KVL"), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
+  }
+}
+
+TEST_F(KvlExe, FailureScreenByteForByte) {
+  const std::string cwd_line = short_path(work) + "\r\n";
+  DWORD drives = ::GetLogicalDrives();
+  wchar_t missing = L'Y';
+  while (missing > L'A' && (drives & (1u << (missing - L'A')))) --missing;
+  struct Case {
+    std::wstring tail;
+    std::string output;
+  };
+  const Case cases[] = {
+      {L" data\\missing", cwd_line + failure_screen("DATA\\MISSING")},
+      {L" DATA\\HIDDEN.TXT", cwd_line + failure_screen("DATA\\HIDDEN.TXT")},
+      // No such drive, and a character outside code page 437: before the
+      // current directory's line.
+      {std::wstring(L" ") + missing + L":\\X", failure_screen(std::string(1, static_cast<char>(missing)) + ":\\X")},
+      {L" DATA\\\u20AC", failure_screen("DATA\\\x1A")},
+      {L"\tDATA", failure_screen("\tDATA")},
+  };
+  for (const Case& c : cases) {
+    Outcome out = kvl(c.tail);
+    EXPECT_EQ(out.status, 1u) << narrow(c.tail);
+    EXPECT_EQ(out.output, c.output) << narrow(c.tail);
+    EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
+    EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
+  }
+}
+
+// COMSPEC naming another interpreter is honoured: it gets the quoted
+// program and "/C", then the listing command, and its listing is read.
+TEST_F(KvlExe, InterpreterFromComspec) {
+  Outcome out = kvl(L" DATA", {L"COMSPEC=" + kLister});
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "ARGS.TXT"), "\"" + narrow(kLister) + "\" /C DIR DATA >DIRS.LST");
+  EXPECT_EQ(read(work / "DIRS.KVL"),
+            "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
+  EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
+}
+
+// COMSPEC naming cmd.exe, whose DIR layout the passes can't read, gives
+// kvlcmd.exe's listing; one naming nothing fails.
+TEST_F(KvlExe, CmdExeGivesKvlcmdAndAMissingInterpreterFails) {
+  wchar_t system[MAX_PATH];
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  for (const std::wstring& cmd : {std::wstring(system) + L"\\cmd.exe", std::wstring(L"C:\\ANY\\CMD.EXE")}) {
+    Outcome out = kvl(L" DATA", {L"COMSPEC=" + cmd});
+    EXPECT_EQ(out.status, 0u) << out.output;
+    EXPECT_EQ(read(work / "DIRS.KVL"), expected_list("DATA"));
+    std::filesystem::remove(work / "DIRS.KVL");
+  }
+  Outcome out = kvl(L" DATA", {L"COMSPEC=" + (work / "NOSUCH.EXE").wstring()});
+  EXPECT_EQ(out.status, 1u);
+  EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
+  EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
+}
+
+// A read-only DIRS.KVL refuses the list file, as on DOS.
+TEST_F(KvlExe, ReadOnlyListFileFails) {
+  write(work / "DIRS.KVL", "kept");
+  ::SetFileAttributesW((work / "DIRS.KVL").c_str(), FILE_ATTRIBUTE_READONLY);
+  Outcome out = kvl(L" DATA");
+  EXPECT_EQ(out.status, 1u);
+  EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
+  EXPECT_EQ(read(work / "DIRS.KVL"), "kept");
+  EXPECT_TRUE(std::filesystem::exists(work / "DIRS.LST"));
+}
+
+// kvlcmd.exe takes its command line whole: blanks inside the argument and
+// quotes stay, so a quoted path names nothing.
+TEST_F(KvlExe, KvlcmdTakesTheLineWhole) {
+  const std::wstring kvlcmd = kKvl.substr(0, kKvl.rfind(L'\\')) + L"\\kvlcmd.exe";
+  Outcome out = run(kvlcmd, L" /C DIR DATA\\*.ZIP >OUT.LST", work);
+  EXPECT_EQ(out.status, 0u) << out.output;
+  const std::string listing = read(work / "OUT.LST");
+  EXPECT_NE(listing.find("\r\nPACK     ZIP"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\r\nSUB      ZIP <DIR>"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("NEWS"), std::string::npos) << listing;
+  out = run(kvlcmd, L" /C DIR \"DATA\" >OUT.LST", work);
+  EXPECT_EQ(out.status, 1u);
+  EXPECT_NE(read(work / "OUT.LST").find("File not found"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,31 @@
+// A stand-in interpreter for the end-to-end tests: started as COMSPEC, it
+// records the command line it got in ARGS.TXT, writes a crafted listing to
+// DIRS.LST in its working directory and ends with status 7.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+int main() {
+  const wchar_t* line = ::GetCommandLineW();
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8.data(), size, nullptr, nullptr);
+  if (std::FILE* args = std::fopen("ARGS.TXT", "wb")) {
+    std::fwrite(utf8.data(), 1, utf8.size(), args);
+    std::fclose(args);
+  }
+  const char listing[] =
+      "NEWS     TXT    12,288 05-17-94\r\n"
+      "\"Q Z,IP\"\r\n"
+      "ABC ZIP\r\n"
+      "low      zip\r\n"
+      "A\nB\nC      GIF\r\n"
+      "E        ARJ\x1AX        ARJ\r\n";
+  if (std::FILE* out = std::fopen("DIRS.LST", "wb")) {
+    std::fwrite(listing, 1, sizeof listing - 1, out);
+    std::fclose(out);
+  }
+  return 7;
+}
