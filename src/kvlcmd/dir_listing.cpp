@@ -4,6 +4,7 @@
 
 #include "dos/dos_names.h"
 #include "dos/listing_layout.h"
+#include "platform/local_time.h"
 
 namespace kvl {
 
@@ -26,19 +27,13 @@ void append_two_digits(std::string& out, int value) {
   out += static_cast<char>('0' + value % 10);
 }
 
-std::tm local_time(std::int64_t seconds) {
-  std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  // kvlcmd has one thread: the standard function's shared result is safe.
-  if (const std::tm* converted = std::localtime(&time)) {
-    local = *converted;
-  } else {
-    // A time the host can't convert shows as the DOS epoch, 01-01-80 12:00a.
-    local = std::tm{};
-    local.tm_year = 80;
-    local.tm_mday = 1;
-  }
-  return local;
+std::tm shown_time(std::int64_t seconds) {
+  if (std::optional<std::tm> local = local_time(seconds)) return *local;
+  // A time the host can't convert shows as the DOS epoch, 01-01-80 12:00a.
+  std::tm epoch{};
+  epoch.tm_year = 80;
+  epoch.tm_mday = 1;
+  return epoch;
 }
 
 }  // namespace
@@ -75,7 +70,7 @@ void append_entry_line(std::string& out, const DosEntry& entry) {
     append_number(out, entry.size, 10);
   }
 
-  std::tm local = local_time(entry.mtime);
+  std::tm local = shown_time(entry.mtime);
   out += ' ';
   append_two_digits(out, local.tm_mon + 1);
   out += '-';
