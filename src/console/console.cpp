@@ -47,9 +47,11 @@ void Console::line_end() {
 
 void Console::release_for_child() { display_->release(screen_); }
 
-void Console::resume_after_child() {
-  if (std::optional<CursorPosition> at = system_.query_cursor_position()) {
-    screen_.place_cursor(at->row, at->column);
+void Console::resume_after_child(ChildOutput child) {
+  if (child == ChildOutput::MaybeOnTerminal && display_->draws_on_terminal()) {
+    if (std::optional<CursorPosition> at = system_.query_cursor_position()) {
+      screen_.place_cursor(at->row, at->column);
+    }
   }
   display_->resume(screen_);
   // Printing never happens on row 25: a child that left the cursor there
@@ -59,6 +61,5 @@ void Console::resume_after_child() {
 }
 
 void Console::finish() { display_->finish(screen_); }
-
 
 }  // namespace kvl

@@ -38,6 +38,9 @@ class Display : public ScreenObserver {
   virtual void finish(const Screen&) {}
   // The bytes that put the terminal back to normal, for a signal handler.
   virtual std::string reset_sequence() const { return {}; }
+  // Whether the console is drawn on the terminal itself (not plain lines):
+  // only then may the terminal be asked where a child left the cursor.
+  virtual bool draws_on_terminal() const { return false; }
 };
 
 class Console {
@@ -60,9 +63,12 @@ class Console {
   void line_end();
 
   // Hand-over to the listing command: before it runs and after it ended,
-  // when printing goes on where the command left the cursor.
+  // when printing goes on where the command left the cursor. Only a child
+  // that may have written to the terminal leaves the cursor anywhere but
+  // where the model has it; then the terminal is asked, if kvl draws on it.
+  enum class ChildOutput { NotOnTerminal, MaybeOnTerminal };
   void release_for_child();
-  void resume_after_child();
+  void resume_after_child(ChildOutput child);
   // Resets attributes and shows the cursor; changes no cell. The end step
   // does it before anything is written around the console (the last-resort
   // message).

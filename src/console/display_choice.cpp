@@ -19,7 +19,10 @@ std::unique_ptr<Display> choose_display(System& system) {
   const std::string term = environment_value(environment, "TERM").value_or("");
   if (term.empty() || term == "dumb") return plain();
 
+  // terminfo is set up only for a terminal kvl will draw on: a size known
+  // to be too small needs none of it.
   const std::optional<TerminalSize> size = system.terminal_size();
+  if (size && (size->rows < Screen::kTextRows || size->columns < Screen::kColumns)) return plain();
   std::optional<TerminalCapabilities> caps =
       load_terminal_capabilities(term, size ? size->rows : 0);
   if (!caps) return plain();

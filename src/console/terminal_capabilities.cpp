@@ -10,13 +10,16 @@ namespace kvl {
 
 std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string& name,
                                                                int lines) {
-  std::unique_ptr<Terminfo> info = Terminfo::load(name);
+  std::shared_ptr<const Terminfo> info = Terminfo::load(name);
   if (!info) return std::nullopt;
   const std::string cup = info->string("cup");
   const std::string csr = info->string("csr");
-  if (cup.empty() || csr.empty()) return std::nullopt;
+  const std::string ind = info->string("ind");
+  if (cup.empty() || csr.empty() || ind.empty()) return std::nullopt;
 
   TerminalCapabilities caps;
+  caps.terminfo = info;
+  caps.cursor_address = cup;
   caps.lines = std::max(0, info->number("lines"));
   caps.columns = std::max(0, info->number("cols"));
   if (lines <= 0) lines = caps.lines > 0 ? caps.lines : Screen::kRows;
@@ -26,8 +29,7 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
 
   caps.clear_screen = info->string("clear");
   caps.clear_to_line_end = info->string("el");
-  caps.scroll_forward = info->string("ind");
-  if (caps.scroll_forward.empty()) caps.scroll_forward.push_back('\n');  // a line feed at the bottom scrolls too
+  caps.scroll_forward = ind;
   caps.reset_attributes = info->string("sgr0");
   caps.bold = info->string("bold");
   caps.hide_cursor = info->string("civis");
@@ -36,8 +38,8 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
   caps.restore_cursor = info->string("rc");
   caps.autowrap_off = info->string("rmam");
   caps.autowrap_on = info->string("smam");
-  caps.scroll_region_text = Terminfo::format(csr, 0, Screen::kTextRows - 1);
-  caps.scroll_region_reset = Terminfo::format(csr, 0, lines - 1);
+  caps.scroll_region_text = info->format(csr, 0, Screen::kTextRows - 1);
+  caps.scroll_region_reset = info->format(csr, 0, lines - 1);
 
   // ANSI colours where the terminal has them; the older setf/setb number
   // colours in PC order already.
@@ -52,17 +54,10 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
     for (int pc = 0; pc < 16; ++pc) {
       const int dark = ansi ? ansi_colour(pc) : (pc & 0x07);
       const int number = (pc >= 8 && !caps.bright_as_bold) ? dark + 8 : dark;
-      caps.foreground[pc] = Terminfo::format(ansi ? setaf : setf, number);
+      caps.foreground[pc] = info->format(ansi ? setaf : setf, number);
     }
     for (int pc = 0; pc < 8; ++pc) {
-      caps.background[pc] = Terminfo::format(ansi ? setab : setb, ansi ? ansi_colour(pc) : pc);
-    }
-  }
-
-  caps.cursor_address.reserve(Screen::kRows * Screen::kColumns);
-  for (int row = 0; row < Screen::kRows; ++row) {
-    for (int column = 0; column < Screen::kColumns; ++column) {
-      caps.cursor_address.push_back(Terminfo::format(cup, row, column));
+      caps.background[pc] = info->format(ansi ? setab : setb, ansi ? ansi_colour(pc) : pc);
     }
   }
   return caps;

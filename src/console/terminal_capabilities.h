@@ -1,15 +1,19 @@
 #pragma once
-// What kvl uses of a terminal, read once from terminfo and kept as ready
-// byte strings, so that no terminfo state stays around while the run goes on.
+// What kvl uses of a terminal, read once from terminfo. The strings are the
+// capabilities as terminfo holds them, padding included: they reach the
+// terminal only through `terminfo`, which sends each one with tputs.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "console/terminfo.h"
 
 namespace kvl {
 
 struct TerminalCapabilities {
+  std::shared_ptr<const Terminfo> terminfo;  // the loaded entry, for tputs and cup
   int lines = 0;    // terminfo's idea of the size; 0 when unknown
   int columns = 0;
   bool back_colour_erase = false;  // bce: erasing paints the current background
@@ -32,18 +36,12 @@ struct TerminalCapabilities {
   std::string scroll_region_reset; // csr: the whole terminal
   std::array<std::string, 16> foreground;  // by PC colour; empty without colours
   std::array<std::string, 8> background;
-  // Cursor addressing for every cell of rows 1 to 25, read through move().
-  std::vector<std::string> cursor_address;
-
-  // To row 1-25, column 1-80.
-  const std::string& move(int row, int column) const {
-    return cursor_address[(row - 1) * 80 + (column - 1)];
-  }
+  std::string cursor_address;      // cup, with its parameters unfilled
 };
 
 // The capabilities of terminal type `name` on a terminal of `lines` rows (0:
 // as terminfo says); nothing when terminfo does not know it, or it can't
-// place the cursor or set a scroll region.
+// place the cursor, set a scroll region or scroll it.
 std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string& name, int lines);
 
 }  // namespace kvl

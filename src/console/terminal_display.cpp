@@ -21,20 +21,26 @@ class TerminalDisplay : public Display {
         // Where writing column 80 would wrap (and at the bottom scroll) at
         // once, autowrap is turned off while kvl draws.
         autowrap_off_(columns <= Screen::kColumns && caps_.auto_margins &&
-                      !caps_.eat_newline_glitch) {}
+                      !caps_.eat_newline_glitch),
+        // Without colours every cell has the terminal's own background, which
+        // is what erasing leaves.
+        erase_paints_(caps_.back_colour_erase || caps_.background[0].empty()) {}
 
   void cleared(const Screen& screen) override {
     activate();
     use_attribute(screen.attribute());
     if (!caps_.clear_screen.empty()) {
-      out_ += caps_.clear_screen;
-      cursor_known_ = false;
+      send(caps_.clear_screen, rows_);
+      remember_cursor(1, 1);  // clear homes the cursor
     }
     // Without background-colour erase the clear leaves the terminal's own
-    // background: the cells are painted in the pair instead.
-    if (!caps_.back_colour_erase || caps_.clear_screen.empty()) {
-      for (int row = 1; row <= rows_; ++row) paint_blank_row(row, screen.attribute());
-    }
+    // background: the cells are painted in the pair instead, once something
+    // is to be seen on them. The first clear of a run is followed by the
+    // hidden path check and the next screen's clear: its painting is never
+    // sent.
+    paint_pending_ = !erase_paints_ || caps_.clear_screen.empty();
+    paint_attribute_ = screen.attribute();
+    if (caps_.clear_screen.empty()) paint_cleared_rows();
     stale_ = false;
   }
 
@@ -47,6 +53,7 @@ class TerminalDisplay : public Display {
     }
     if (row > rows_) return;
     activate();
+    paint_cleared_rows();
     put(row, column, cell);
   }
 
@@ -56,14 +63,15 @@ class TerminalDisplay : public Display {
       return;
     }
     activate();
+    paint_cleared_rows();
     // The scroll region holds rows 1 to 24, so row 25 stays where it is.
     move_to(Screen::kTextRows, 1);
     use_attribute(fill_attribute);
-    out_ += caps_.scroll_forward;
+    send(caps_.scroll_forward);
     cursor_known_ = false;
-    if (caps_.back_colour_erase && !caps_.clear_to_line_end.empty()) {
+    if (erase_paints_ && !caps_.clear_to_line_end.empty()) {
       move_to(Screen::kTextRows, 1);
-      out_ += caps_.clear_to_line_end;
+      send(caps_.clear_to_line_end);
     } else {
       paint_blank_row(Screen::kTextRows, fill_attribute);
     }
@@ -96,17 +104,20 @@ class TerminalDisplay : public Display {
 
   std::string reset_sequence() const override {
     std::string bytes;
+    const Terminfo& info = *caps_.terminfo;
     // Setting the scroll region homes the cursor; saving and restoring it
     // keeps whatever follows from landing at the top of the screen.
     const bool keep_cursor = !caps_.save_cursor.empty() && !caps_.restore_cursor.empty();
-    if (keep_cursor) bytes += caps_.save_cursor;
-    bytes += caps_.scroll_region_reset;
-    if (keep_cursor) bytes += caps_.restore_cursor;
-    if (autowrap_off_) bytes += caps_.autowrap_on;
-    bytes += caps_.reset_attributes;
-    bytes += caps_.show_cursor;
+    if (keep_cursor) info.put(caps_.save_cursor, bytes);
+    info.put(caps_.scroll_region_reset, bytes);
+    if (keep_cursor) info.put(caps_.restore_cursor, bytes);
+    if (autowrap_off_) info.put(caps_.autowrap_on, bytes);
+    info.put(caps_.reset_attributes, bytes);
+    info.put(caps_.show_cursor, bytes);
     return bytes;
   }
+
+  bool draws_on_terminal() const override { return true; }
 
  private:
   // Visible output after hidden output without a clear in between: the
@@ -120,22 +131,23 @@ class TerminalDisplay : public Display {
   // before the first output and after a hand-over nothing until needed.
   void activate() {
     if (active_) return;
-    out_ += caps_.scroll_region_text;
+    send(caps_.scroll_region_text);
     cursor_known_ = false;  // setting the region homes the cursor
-    if (autowrap_off_) out_ += caps_.autowrap_off;
-    out_ += caps_.hide_cursor;
+    if (autowrap_off_) send(caps_.autowrap_off);
+    send(caps_.hide_cursor);
     active_ = true;
   }
 
   void deactivate(const Screen& screen) {
     if (!active_) return;
-    out_ += caps_.scroll_region_reset;
+    paint_cleared_rows();
+    send(caps_.scroll_region_reset);
     cursor_known_ = false;
-    if (autowrap_off_) out_ += caps_.autowrap_on;
-    out_ += caps_.reset_attributes;
+    if (autowrap_off_) send(caps_.autowrap_on);
+    send(caps_.reset_attributes);
     attribute_known_ = false;
     move_to(screen.row(), screen.column());
-    out_ += caps_.show_cursor;
+    send(caps_.show_cursor);
     active_ = false;
   }
 
@@ -143,7 +155,11 @@ class TerminalDisplay : public Display {
     row = std::clamp(row, 1, rows_);
     column = std::clamp(column, 1, Screen::kColumns);  // column 81 shows as 80
     if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
-    out_ += caps_.move(row, column);
+    send(caps_.terminfo->format(caps_.cursor_address, row - 1, column - 1));
+    remember_cursor(row, column);
+  }
+
+  void remember_cursor(int row, int column) {
     cursor_known_ = true;
     cursor_row_ = row;
     cursor_column_ = column;
@@ -153,10 +169,10 @@ class TerminalDisplay : public Display {
     if (attribute_known_ && attribute == attribute_) return;
     const int foreground = attribute & 0x0F;
     const int background = attribute >> 4;
-    out_ += caps_.reset_attributes;
-    if (caps_.bright_as_bold && foreground >= 8) out_ += caps_.bold;
-    out_ += caps_.foreground[foreground];
-    out_ += caps_.background[background];
+    send(caps_.reset_attributes);
+    if (caps_.bright_as_bold && foreground >= 8) send(caps_.bold);
+    send(caps_.foreground[foreground]);
+    send(caps_.background[background]);
     attribute_known_ = true;
     attribute_ = attribute;
   }
@@ -164,12 +180,15 @@ class TerminalDisplay : public Display {
   void put(int row, int column, Cell cell) {
     move_to(row, column);
     use_attribute(cell.attribute);
-    const std::string glyph = is_hidden(cell.attribute) ? std::string(" ")
-                                                        : cp437_glyph(cell.character, utf8_);
-    out_ += glyph;
-    // The terminal's own idea of a glyph's width, and of the column after
-    // 80, is not relied on: the next cell is addressed anew.
-    if (glyph.size() == 1 && column < Screen::kColumns) {
+    if (is_hidden(cell.attribute)) {
+      out_ += ' ';
+    } else {
+      out_ += cp437_glyph(cell.character, utf8_);
+    }
+    // Every glyph of the table takes one column, so a run of cells on a row
+    // needs no moves. Where the cursor stands after column 80 differs from
+    // terminal to terminal: the next cell is addressed anew.
+    if (column < Screen::kColumns) {
       cursor_column_ = column + 1;
     } else {
       cursor_known_ = false;
@@ -182,14 +201,26 @@ class TerminalDisplay : public Display {
     }
   }
 
+  void paint_cleared_rows() {
+    if (!paint_pending_) return;
+    paint_pending_ = false;
+    for (int row = 1; row <= rows_; ++row) paint_blank_row(row, paint_attribute_);
+  }
+
   void repaint(const Screen& screen) {
     activate();
+    paint_pending_ = false;
     for (int row = 1; row <= rows_; ++row) {
       for (int column = 1; column <= Screen::kColumns; ++column) {
         put(row, column, screen.cell(row, column));
       }
     }
     stale_ = false;
+  }
+
+  // A capability as the terminal is to receive it, padding done by tputs.
+  void send(const std::string& capability, int affected_lines = 1) {
+    caps_.terminfo->put(capability, out_, affected_lines);
   }
 
   void write_out() {
@@ -203,9 +234,12 @@ class TerminalDisplay : public Display {
   const int rows_;  // rows of the model the terminal shows: 24 or 25
   const bool utf8_;
   const bool autowrap_off_;
+  const bool erase_paints_;  // erased cells get the pair's background
   std::string out_;  // bytes not yet written
   bool active_ = false;
   bool stale_ = false;  // the terminal lacks hidden changes of the model
+  bool paint_pending_ = false;  // cleared cells still to be painted in:
+  std::uint8_t paint_attribute_ = 0x07;
   bool cursor_known_ = false;
   int cursor_row_ = 1;
   int cursor_column_ = 1;

@@ -10,7 +10,8 @@ namespace kvl {
 
 class Terminfo {
  public:
-  // Nothing when terminfo does not know `name`.
+  // Nothing when terminfo does not know `name`. The output speed, which
+  // decides how padding is sent, is that of standard output.
   static std::unique_ptr<Terminfo> load(const std::string& name);
   // Only load() constructs one.
   class Passkey {
@@ -27,10 +28,16 @@ class Terminfo {
   bool flag(const char* capability) const;
   // Negative when the terminal does not have it.
   int number(const char* capability) const;
-  // A parameterised string with its parameters filled in.
-  static std::string format(const std::string& capability, long first, long second = 0);
+  // A parameterised string with its parameters filled in (padding kept).
+  std::string format(const std::string& capability, long first, long second = 0) const;
+  // Appends `capability` to `out` as the terminal is to receive it: through
+  // tputs, which turns its padding ("$<5>") into pad characters at the
+  // line's speed, or into nothing where the terminal has flow control.
+  // `affected_lines` scales proportional padding ("$<2*>").
+  void put(const std::string& capability, std::string& out, int affected_lines = 1) const;
 
  private:
+  void select() const;
   void* terminal_;  // TERMINAL*
 };
 

@@ -40,18 +40,24 @@ std::string interpreter_path(const std::vector<std::string>& environment,
 void listing_capture(System& system, Console& console, std::string_view target_path) {
   std::string command = listing_command(target_path);
   if (command.size() > kMaxListingCommand) throw Failure(FailureKind::CommandTooLong, RaisePosition::ListingCommandTooLong);
-  std::string interpreter =
-      interpreter_path(system.environment(), system.own_directory(), system.interpreter_rule());
+  const std::string own_directory = system.own_directory();
+  const InterpreterRule rule = system.interpreter_rule();
+  std::string interpreter = interpreter_path(system.environment(), own_directory, rule);
+  // kvlcmd writes only to the listing; any other interpreter may have
+  // written to the terminal and moved its cursor.
+  const Console::ChildOutput output = interpreter == interpreter_path({}, own_directory, rule)
+                                          ? Console::ChildOutput::NotOnTerminal
+                                          : Console::ChildOutput::MaybeOnTerminal;
 
   // Never through a shell: the target path can only name what DIR lists.
   console.release_for_child();
   try {
     system.run_program(interpreter, {interpreter, "/C", command});
   } catch (...) {
-    console.resume_after_child();
+    console.resume_after_child(output);
     throw;
   }
-  console.resume_after_child();
+  console.resume_after_child(output);
 }
 
 }  // namespace kvl

@@ -49,7 +49,7 @@ TEST(PlainDisplayTest, RedirectedProgressAndCompletion) {
   FakeSystem system;
   Console console = Console::for_standard_output(system);
   console.release_for_child();
-  console.resume_after_child();
+  console.resume_after_child(Console::ChildOutput::MaybeOnTerminal);
   show_progress_message(console, "Now Processing ARJ Archives.");
   show_completion_message(console);
   EXPECT_EQ(system.output,

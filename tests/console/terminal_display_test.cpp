@@ -31,6 +31,12 @@ std::size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
+std::string repeat_glyph(const std::string& glyph, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += glyph;
+  return out;
+}
+
 // Bytes as readable text, for failure messages.
 std::string escaped(const std::string& bytes) {
   std::string text;
@@ -81,13 +87,23 @@ TEST_F(TerminalDisplayTest, ClearSetsTheTextAreaAndPaintsInThePair) {
 }
 
 TEST_F(TerminalDisplayTest, WithoutBackColourEraseClearedCellsArePainted) {
+  // Painted once something shows on them: the run's first clear, which the
+  // next screen's clear replaces unseen, costs no painting.
   Console console = console_for("TERM=screen");
+  console.clear();
   console.set_colour(0, 0);
   console.clear();
+  console.set_colour(7, 0);
+  console.print_line("seen");
   const std::string bytes = sent();
-  EXPECT_NE(bytes.find("\x1B[30m\x1B[40m"), std::string::npos);
-  EXPECT_GE(count(bytes, " "), 25u * 80u);
+  EXPECT_EQ(count(bytes, "\x1B[H\x1B[J"), 2u) << escaped(bytes);
+  EXPECT_NE(bytes.find("\x1B[30m\x1B[40m\x1B[H\x1B[J" + std::string(80, ' ') + at(2, 1)),
+            std::string::npos);
+  EXPECT_EQ(bytes.find("\x1B[37m\x1B[40m "), std::string::npos);  // the first clear's pair
+  EXPECT_EQ(count(bytes, " "), 25u * 80u);
   EXPECT_NE(bytes.find(at(25, 1)), std::string::npos);
+  EXPECT_NE(bytes.find(at(1, 1) + "\x1B[m\x0F\x1B[37m\x1B[40mseen"), std::string::npos)
+      << escaped(bytes);
 }
 
 TEST_F(TerminalDisplayTest, PcColoursMapToAnsiWithBrightAsBoldBelowSixteenColours) {
@@ -107,7 +123,8 @@ TEST_F(TerminalDisplayTest, PcColoursMapToAnsiWithBrightAsBoldBelowSixteenColour
     Console console = console_for(c.term);
     show_usage_screen(console, kEmptyPathError);
     const std::string bytes = system.output;
-    EXPECT_NE(bytes.find(at(1, 1) + kResetAttributes + c.banner + "\u250C\x1B[1;2H\u2500"),
+    // The whole row in one run, without moves.
+    EXPECT_NE(bytes.find("\x1B[H\x1B[2J" + kResetAttributes + c.banner + "\u250C\u2500\u2500"),
               std::string::npos)
         << escaped(bytes);
     EXPECT_NE(bytes.find(c.prefix + "KVL Error --> "), std::string::npos);
@@ -215,7 +232,7 @@ TEST_F(TerminalDisplayTest, HandOverShowsTheCursorAndResetsTheRegion) {
   // The child left the cursor on row 7: printing goes on there, in the
   // terminal state set again.
   system.cursor_answer = CursorPosition{7, 1};
-  console.resume_after_child();
+  console.resume_after_child(Console::ChildOutput::MaybeOnTerminal);
   EXPECT_EQ(console.screen().row(), 7);
   show_progress_message(console, "Now Processing ARJ Archives.");
   EXPECT_EQ(sent(), kScrollRegionText + kHideCursor + at(7, 1) + kResetAttributes +
@@ -228,7 +245,7 @@ TEST_F(TerminalDisplayTest, AChildLeavingTheCursorOnRow25GetsALineEnd) {
   console.release_for_child();
   system.cursor_answer = CursorPosition{25, 30};
   sent();
-  console.resume_after_child();
+  console.resume_after_child(Console::ChildOutput::MaybeOnTerminal);
   EXPECT_EQ(console.screen().row(), 24);
   EXPECT_EQ(console.screen().column(), 1);
   EXPECT_EQ(console.screen().cell(1, 1).character, 0xB3);  // scrolled
@@ -243,7 +260,7 @@ TEST_F(TerminalDisplayTest, WithoutAnAnswerTheModelsCursorStays) {
   Console console = console_for("TERM=xterm-256color");
   show_banner_screen(console);
   console.release_for_child();
-  console.resume_after_child();
+  console.resume_after_child(Console::ChildOutput::MaybeOnTerminal);
   EXPECT_EQ(console.screen().row(), 5);
   EXPECT_EQ(console.screen().column(), 1);
 }
@@ -292,6 +309,55 @@ TEST_F(TerminalDisplayTest, ResetSequenceKeepsTheCursorWhereItIs) {
   system.terminal = TerminalSize{50, 132};
   Console tall = Console::for_standard_output(system);
   EXPECT_NE(tall.reset_sequence().find("\x1B[1;50r"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvl
+
+namespace kvl {
+namespace {
+
+// The screens of a working run with the default interpreter, as the run
+// sequence shows them.
+void working_run(Console& console) {
+  console.clear();
+  enter_invisible_state(console);
+  console.print_line("C:\\PCB");
+  show_banner_screen(console);
+  console.release_for_child();
+  console.resume_after_child(Console::ChildOutput::NotOnTerminal);
+  for (const char* message : {"Now Processing ARJ Archives.", "Now Processing LHA Archives.",
+                              "Now Processing ZIP Archives.", "Now Processing GIF Files.",
+                              "Now Processing TXT Files."}) {
+    show_progress_message(console, message);
+  }
+  show_completion_message(console);
+  console.finish();
+}
+
+TEST_F(TerminalDisplayTest, CapabilitiesAreSentWithTheirPaddingDoneAndRowsInOneRun) {
+  // vt100's cup, clear and sgr0 carry padding ("$<5>"); with flow control
+  // (xon) tputs sends none of it.
+  const struct {
+    const char* term;
+    std::size_t most_bytes;
+  } cases[] = {
+      {"TERM=xterm-256color", 1200}, {"TERM=vt100", 1000}, {"TERM=vt220", 1000},
+      {"TERM=linux", 1100},          {"TERM=screen", 3300}, {"TERM=rxvt-unicode", 1100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    FakeSystem fresh;
+    system = fresh;
+    Console console = console_for(c.term);
+    working_run(console);
+    const std::string& bytes = system.output;
+    EXPECT_EQ(bytes.find("$<"), std::string::npos) << escaped(bytes);
+    EXPECT_EQ(bytes.find('\0'), std::string::npos) << escaped(bytes);
+    EXPECT_LE(bytes.size(), c.most_bytes) << escaped(bytes);
+    // The box's rows each take one move at most.
+    EXPECT_NE(bytes.find("\u250C" + repeat_glyph("\u2500", 78) + "\u2510"), std::string::npos);
+  }
 }
 
 }  // namespace

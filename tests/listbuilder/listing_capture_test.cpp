@@ -63,6 +63,22 @@ TEST(ListingCapture, StartsTheInterpreterWithTheListingCommand) {
                                       "DIR C:\\PCB\\PCBUTIL  >DIRS.LST"}));
 }
 
+// kvlcmd writes only to the listing; after any other interpreter the
+// terminal kvl draws on is asked where the cursor is, even when COMSPEC
+// names kvlcmd (who knows what it is).
+TEST(ListingCapture, OnlyAnInterpreterOtherThanTheDefaultMayHaveMovedTheCursor) {
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own ? "kvlcmd" : "COMSPEC");
+    FakeSystem system;
+    system.stdout_terminal = true;
+    system.env = {"TERM=xterm-256color"};
+    if (!own) system.env.push_back("COMSPEC=/opt/kvl/bin/kvlcmd");
+    Console console = Console::for_standard_output(system);
+    listing_capture(system, console, "C:\\PCB");
+    EXPECT_EQ(system.cursor_queries, own ? 0 : 1);
+  }
+}
+
 TEST(ListingCapture, CommandOfAtMost124Characters) {
   FakeSystem system;
   system.files["DIRS.LST"] = "old";

@@ -56,6 +56,7 @@ class FakeSystem : public System {
   std::string output;  // everything written to standard output
   int keys_waited = 0;
   std::optional<CursorPosition> cursor_answer;
+  int cursor_queries = 0;
   std::optional<TerminalSize> terminal = TerminalSize{};
 
   static std::string key_of(const SearchPath& path);
@@ -73,7 +74,10 @@ class FakeSystem : public System {
   bool is_terminal(int descriptor) override;
   void write_output(std::string_view bytes) override { output.append(bytes); }
   std::optional<TerminalSize> terminal_size() override { return terminal; }
-  std::optional<CursorPosition> query_cursor_position() override { return cursor_answer; }
+  std::optional<CursorPosition> query_cursor_position() override {
+    ++cursor_queries;
+    return cursor_answer;
+  }
   void wait_for_key() override { ++keys_waited; }
 
   // Raises when a failure is due for `op`; counts the call otherwise.
