@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/posix/errno_failure.h"
+#include "platform/posix/exit_signals.h"
 
 extern char** environ;
 
@@ -26,7 +27,12 @@ class SpawnAttributes {
     if (error != 0) raise(error);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal_number : kDefaultSignals) sigaddset(&defaults, signal_number);
+    for (int signal_number : kDefaultSignals) {
+      // A caller's nohup holds for the interpreter too.
+      const bool hang_up_or_end = signal_number == SIGHUP || signal_number == SIGTERM;
+      if (hang_up_or_end && ignored_from_start(signal_number)) continue;
+      sigaddset(&defaults, signal_number);
+    }
     sigset_t empty;
     sigemptyset(&empty);
     if ((error = ::posix_spawnattr_setsigdefault(&attributes_, &defaults)) != 0 ||
@@ -84,6 +90,7 @@ void run_child_program(const std::string& program, const std::vector<std::string
 
   SpawnAttributes attributes;
   IgnoredInterrupts ignored;
+  SignalsPassedOn passed_on;
   pid_t child = 0;
   // posix_spawn, not posix_spawnp: the path is used as given, never searched.
   int error = ::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
@@ -91,9 +98,17 @@ void run_child_program(const std::string& program, const std::vector<std::string
   if (error == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::SpawnNotFound);
   if (error != 0) raise_errno(error, RaisePosition::SpawnFailed);
 
+  // SIGTERM and SIGHUP go on to the child, and kvl ends by them only once
+  // the child has: no interpreter is left writing DIRS.LST behind kvl.
+  passed_on.pass_to(child);
+  siginfo_t ended {};
+  while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  const int signal_number = passed_on.stop();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  if (signal_number != 0) end_by_signal(signal_number);
 }
 
 }  // namespace kvl

@@ -1,55 +1,130 @@
 #include "platform/posix/exit_signals.h"
 
-#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace kvl {
 
 namespace {
 
-// Written from the handler with write(2), so it is a fixed buffer.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Read from the handler, so fixed buffers and flags only; the signal fences
+// keep the compiler from moving a write of the data past its flag.
 char g_reset[256];
 std::size_t g_reset_size = 0;
 termios g_input_settings;
 int g_input_descriptor = -1;
 volatile sig_atomic_t g_input_changed = 0;
+volatile sig_atomic_t g_child = 0;      // the child signals are passed on to, or 0
+volatile sig_atomic_t g_passed_on = 0;  // the first signal passed on
+sigset_t g_ignored_from_start;
 
-extern "C" void end_on_signal(int signal_number) {
+// Async-signal-safe: tcsetattr, write, sigaction, sigprocmask, raise, _exit.
+[[noreturn]] void put_terminal_back_and_end(int signal_number) {
   if (g_input_changed) ::tcsetattr(g_input_descriptor, TCSANOW, &g_input_settings);
   if (g_reset_size > 0) {
     ssize_t ignored = ::write(STDOUT_FILENO, g_reset, g_reset_size);
     (void)ignored;
   }
-  ::signal(signal_number, SIG_DFL);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal_number, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal_number);
+  ::_exit(128 + signal_number);  // not reached: the default action ends the process
+}
+
+extern "C" void on_ending_signal(int signal_number) {
+  const pid_t child = static_cast<pid_t>(g_child);
+  if (child > 0 && signal_number != SIGINT) {
+    ::kill(child, signal_number);
+    if (g_passed_on == 0) g_passed_on = signal_number;
+    return;
+  }
+  put_terminal_back_and_end(signal_number);
+}
+
+void hold(const sigset_t& signals, int how, sigset_t* previous = nullptr) {
+  ::sigprocmask(how, &signals, previous);
 }
 
 }  // namespace
 
 void restore_input_settings_on_exit(int descriptor, const termios* settings) {
   g_input_changed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   if (!settings) return;
   g_input_descriptor = descriptor;
   g_input_settings = *settings;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   g_input_changed = 1;
 }
 
 void install_exit_signals(const std::string& terminal_reset) {
   g_reset_size = terminal_reset.size() < sizeof g_reset ? terminal_reset.size() : 0;
   std::memcpy(g_reset, terminal_reset.data(), g_reset_size);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
 
   struct sigaction end {};
-  end.sa_handler = end_on_signal;
+  end.sa_handler = on_ending_signal;
+  // One handler at a time: a second signal waits until the first has ended
+  // the program.
   sigemptyset(&end.sa_mask);
-  sigaction(SIGINT, &end, nullptr);
-  sigaction(SIGTERM, &end, nullptr);
+  for (int signal_number : kEndingSignals) sigaddset(&end.sa_mask, signal_number);
+  sigemptyset(&g_ignored_from_start);
+  for (int signal_number : kEndingSignals) {
+    struct sigaction before {};
+    ::sigaction(signal_number, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) {
+      sigaddset(&g_ignored_from_start, signal_number);
+      continue;
+    }
+    ::sigaction(signal_number, &end, nullptr);
+  }
+}
+
+bool ignored_from_start(int signal_number) {
+  return sigismember(&g_ignored_from_start, signal_number) == 1;
+}
+
+void end_by_signal(int signal_number) { put_terminal_back_and_end(signal_number); }
+
+SignalsPassedOn::SignalsPassedOn() {
+  sigemptyset(&held_);
+  sigaddset(&held_, SIGTERM);
+  sigaddset(&held_, SIGHUP);
+  hold(held_, SIG_BLOCK, &previous_mask_);
+}
+
+SignalsPassedOn::~SignalsPassedOn() {
+  g_child = 0;
+  // A signal that came after stop() is delivered now and ends kvl.
+  hold(previous_mask_, SIG_SETMASK);
+}
+
+void SignalsPassedOn::pass_to(pid_t child) {
+  g_passed_on = 0;
+  g_child = child;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  hold(held_, SIG_UNBLOCK);  // one that came during the spawn goes to the child now
+}
+
+int SignalsPassedOn::stop() {
+  hold(held_, SIG_BLOCK);
+  g_child = 0;
+  return g_passed_on;
 }
 
 }  // namespace kvl

@@ -1,8 +1,14 @@
 #pragma once
-// SIGPIPE is ignored for the whole run (a write to a closed pipe is lost and
-// the run goes on); SIGINT and SIGTERM end the program after the terminal's
-// attributes, scroll region and cursor have been reset.
+// How signals end kvl. SIGPIPE is ignored for the whole run (a write to a
+// closed pipe is lost and the run goes on). SIGINT, SIGTERM and SIGHUP end
+// the program after the terminal's input settings, attributes, scroll
+// region and cursor have been put back, and then by the signal itself, so
+// that the caller's wait status tells what happened. While the interpreter
+// runs, SIGTERM and SIGHUP are passed on to it and kvl ends only once it
+// has. A signal ignored when kvl started stays ignored (nohup).
 
+#include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string>
@@ -11,9 +17,38 @@ namespace kvl {
 
 void install_exit_signals(const std::string& terminal_reset);
 
+// Whether kvl was started with SIGINT, SIGTERM or SIGHUP ignored; kvl
+// leaves such a signal ignored.
+bool ignored_from_start(int signal_number);
+
 // While the terminal's input settings are changed (echo off for the key
-// prompt), a signal that ends the program puts `settings` back first.
-// nullptr: nothing to put back.
+// prompt, the cursor query), a signal that ends the program puts `settings`
+// back first. nullptr: nothing to put back.
 void restore_input_settings_on_exit(int descriptor, const termios* settings);
+
+// Ends the program as the signal would have: terminal put back, default
+// action restored, the signal raised again.
+[[noreturn]] void end_by_signal(int signal_number);
+
+// SIGTERM and SIGHUP around a child: held back from construction (none may
+// slip in between the spawn and knowing the child), passed on to the child
+// from pass_to() to stop(), and back to ending kvl after destruction.
+class SignalsPassedOn {
+ public:
+  SignalsPassedOn();
+  ~SignalsPassedOn();
+  SignalsPassedOn(const SignalsPassedOn&) = delete;
+  SignalsPassedOn& operator=(const SignalsPassedOn&) = delete;
+
+  void pass_to(pid_t child);
+  // Call once the child has ended and before it is reaped, so that no
+  // signal can go to a process that took its number. The first signal
+  // passed on, or 0; the signals stay held back until destruction.
+  int stop();
+
+ private:
+  sigset_t held_;
+  sigset_t previous_mask_;
+};
 
 }  // namespace kvl

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,6 +58,19 @@ long long now_ms() {
 
 int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
+// /dev/tty is the controlling terminal; a descriptor is that terminal when
+// the terminal's session is kvl's own.
+bool is_controlling_terminal(int descriptor) {
+  const pid_t session = ::tcgetsid(descriptor);
+  return session != -1 && session == ::getsid(0);
+}
+
+// Unknown counts as pending: better no query than lost keys.
+bool input_pending(int descriptor) {
+  int waiting = 0;
+  return ::ioctl(descriptor, FIONREAD, &waiting) != 0 || waiting > 0;
+}
+
 }  // namespace
 
 // Numbers of more than 4 digits are not an answer any terminal gives.
@@ -83,9 +97,14 @@ std::optional<CursorPosition> parse_cursor_reply(std::string_view reply) {
 
 std::optional<CursorPosition> query_terminal_cursor() {
   Descriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!tty.valid()) return std::nullopt;
+  if (!tty.valid() || !is_controlling_terminal(STDOUT_FILENO)) return std::nullopt;
+  // Keys typed ahead belong to whatever runs next: the reply would be read
+  // along with them, so with any pending there is no query. Line input
+  // shows whole lines only; a line still being typed shows once the
+  // settings are changed, which keeps it.
+  if (input_pending(tty.get())) return std::nullopt;
   QuietInput quiet(tty.get());
-  if (!quiet.active()) return std::nullopt;
+  if (!quiet.active() || input_pending(tty.get())) return std::nullopt;
 
   static const char kQuery[] = "\x1b[6n";
   if (::write(tty.get(), kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) return std::nullopt;
