@@ -1,5 +1,7 @@
 #include "terminal/pty_terminal.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -9,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptor.h"
 #include "support/pseudo_terminal.h"
 #include "support/spawn.h"
 #include "terminal/vterm_screen.h"
@@ -36,6 +39,19 @@ std::vector<std::string> environment_of(const TerminalRequest& request) {
   return out;
 }
 
+// Whether the program has ended; it stays to be waited for.
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+int count_cursor_reports(const std::string& answers) {
+  int reports = 0;
+  for (char c : answers) reports += c == 'R';
+  return reports;
+}
+
 }  // namespace
 
 TerminalRun run_in_terminal(const TerminalRequest& request) {
@@ -44,19 +60,42 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
   std::vector<std::string> env = environment_of(request);
   std::vector<char*> argv_pointers = c_strings(argv);
   std::vector<char*> env_pointers = c_strings(env);
+  // The child reports that it holds the terminal, then waits for the word to
+  // start the program: keys typed meanwhile are typed ahead.
+  int ready_pipe[2];
+  int go_pipe[2];
+  if (::pipe2(ready_pipe, O_CLOEXEC) != 0 || ::pipe2(go_pipe, O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe2");
+  }
+  Descriptor ready_read(ready_pipe[0]), ready_write(ready_pipe[1]);
+  Descriptor go_read(go_pipe[0]), go_write(go_pipe[1]);
 
-  VtermScreen terminal;
-  PseudoTerminal pty(ScreenShot::kRows, ScreenShot::kColumns);
+  VtermScreen terminal(request.rows, request.columns);
+  PseudoTerminal pty(request.rows, request.columns);
   pid_t pid = pty.start([&] {
+    char byte = 0;
+    if (::write(ready_write.get(), "+", 1) != 1 || ::read(go_read.get(), &byte, 1) != 1) return 125;
     if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) return 126;
     ::execve(argv_pointers[0], argv_pointers.data(), env_pointers.data());
     return 127;
   });
+  ready_write.reset();
+  go_read.reset();
+  char byte = 0;
+  while (::read(ready_read.get(), &byte, 1) < 0 && errno == EINTR) {
+  }
+  if (!request.typed_ahead.empty()) {
+    pty.type(request.typed_ahead);
+    // Once the terminal has echoed them, the keys wait in its input.
+    terminal.feed(pty.received(request.typed_ahead.size(), std::chrono::seconds(5)));
+  }
+  if (::write(go_write.get(), "+", 1) != 1) throw std::system_error(errno, std::generic_category(), "go");
 
   TerminalRun run;
   Clock::time_point deadline = Clock::now() + request.timeout;
   Clock::time_point next_keys = Clock::time_point::max();  // the prompt not seen yet
   bool sent = false;  // keys typed once, or the signal sent
+  bool ended = false;
   char buffer[4096];
   for (;;) {
     Clock::time_point now = Clock::now();
@@ -64,18 +103,30 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
       run.timed_out = true;
       break;
     }
-    auto wait = std::min(milliseconds(50),
+    // After the end, what is still to come is read until the terminal has
+    // been quiet for a while.
+    auto wait = std::min(milliseconds(ended ? 100 : 50),
                          std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1));
     struct pollfd poll_fd = {pty.master(), POLLIN, 0};
     int ready = ::poll(&poll_fd, 1, static_cast<int>(wait.count()));
     if (ready < 0 && errno != EINTR) break;
+    if (ready == 0 && ended) break;
     if (ready > 0) {
       ssize_t n = ::read(pty.master(), buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;  // EIO: every descriptor of the terminal is closed
       terminal.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-      pty.type(terminal.take_answers());
+      std::string answers = terminal.take_answers();
+      const int reports = count_cursor_reports(answers);
+      run.cursor_queries += reports;
+      if (request.signal_at_cursor_query && request.signal != 0 && !sent && reports > 0) {
+        ::kill(pid, request.signal);
+        sent = true;
+      } else {
+        pty.type(answers);
+      }
     }
+    if (!ended && has_ended(pid)) ended = true;
     if (!request.prompt.empty() && next_keys == Clock::time_point::max() && !sent &&
         terminal.shows(request.prompt)) {
       next_keys = Clock::now() + request.keys_delay;

@@ -1,6 +1,8 @@
 #pragma once
-// Runs a program in a pseudo-terminal of 80x25 whose output goes into an
-// emulated terminal, and tells what the terminal showed when it ended.
+// Runs a program in a pseudo-terminal (80x25 unless asked otherwise) whose
+// output goes into an emulated terminal, and tells what the terminal showed
+// when it ended. The run ends when the program has ended and its output is
+// read, even if something it started still holds the terminal.
 
 #include <chrono>
 #include <string>
@@ -27,6 +29,13 @@ struct TerminalRequest {
   bool repeat_keys = true;
   // Not 0: this signal is sent to the program, once, in place of the keys.
   int signal = 0;
+  // With `signal`: it is sent when the program asks where the cursor is,
+  // and the question goes unanswered.
+  bool signal_at_cursor_query = false;
+  // Typed, and echoed by the terminal, before the program starts.
+  std::string typed_ahead;
+  int rows = ScreenShot::kRows;
+  int columns = ScreenShot::kColumns;
   std::chrono::milliseconds timeout{10000};
 };
 
@@ -35,6 +44,7 @@ struct TerminalRun {
   int exit_status = -1;    // -1 when a signal ended it
   int end_signal = 0;      // the signal that ended it, or 0
   bool line_input_at_exit = false;  // echo and line editing on, as a shell expects
+  int cursor_queries = 0;  // times the program asked where the cursor is
   ScreenShot screen;
 };
 

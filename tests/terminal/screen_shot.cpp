@@ -130,6 +130,13 @@ ExpectedScreen& ExpectedScreen::cursor(int row, int column) {
   return *this;
 }
 
+ExpectedScreen& ExpectedScreen::colours_unchecked() {
+  for (auto& row : shot_.cells) {
+    for (TerminalCell& cell : row) cell.foreground = cell.background = kAnyColour;
+  }
+  return *this;
+}
+
 ::testing::AssertionResult ScreensMatch(const ScreenShot& actual, const ExpectedScreen& expected) {
   const ScreenShot& want = expected.shot();
   std::ostringstream differences;

@@ -58,6 +58,8 @@ class ExpectedScreen {
   // The whole row blank in that pair.
   ExpectedScreen& blank_row(int row, int foreground, int background);
   ExpectedScreen& cursor(int row, int column);
+  // Characters only from here on: for a terminal without colours.
+  ExpectedScreen& colours_unchecked();
 
   const ScreenShot& shot() const { return shot_; }
 

@@ -177,6 +177,74 @@ TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 
+// One table for every terminal type: the working run, a usage screen and
+// the failure screen, cell by cell. Colours where the terminal has them
+// (bright as bold below 16 colours); on one without, the texts in their
+// cells; plain lines where it can't set a scroll region or place the cursor.
+TEST_F(KvlScreens, EveryTerminalType) {
+  enum class Shows { Colours, Texts, Lines };
+  const struct {
+    const char* term;
+    Shows shows;
+  } terminals[] = {
+      {"xterm", Shows::Colours},           {"xterm-256color", Shows::Colours},
+      {"vt100", Shows::Texts},             {"vt102", Shows::Texts},
+      {"vt220", Shows::Texts},             {"linux", Shows::Colours},
+      {"screen", Shows::Colours},          {"screen-256color", Shows::Colours},
+      {"tmux-256color", Shows::Colours},   {"rxvt-unicode", Shows::Colours},
+      {"ansi", Shows::Lines},              {"dumb", Shows::Lines},
+  };
+  const std::string usage_error = " You must enter a valid drive and path.";
+  const std::string failure_line = " NOSUCH  :  Does not exist or is misspelled.";
+  auto plain_lines = [](const std::vector<std::string>& lines) {
+    ExpectedScreen screen(kAnyColour, kAnyColour);
+    int row = 1;
+    for (const std::string& line : lines) screen.text(row++, 1, line, kAnyColour, kAnyColour);
+    return screen.cursor(row, 1);
+  };
+  const std::vector<std::string> banner_lines = {kBoxTop, kBoxMiddle, kBoxBottom, ""};
+  const std::vector<std::string> usage_lines = {"Syntax:  KVL [drive/path]", "",
+                                                "        Eg:  KVL C:\\PCB\\PCBUTIL", "", ""};
+  auto lines_of = [&](std::vector<std::string> tail, bool usage) {
+    std::vector<std::string> lines = banner_lines;
+    if (usage) lines.insert(lines.end(), usage_lines.begin(), usage_lines.end());
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return plain_lines(lines);
+  };
+
+  for (const auto& t : terminals) {
+    SCOPED_TRACE(t.term);
+    const std::string term = std::string("TERM=") + t.term;
+
+    ExpectedScreen working = working_screen(5);
+    ExpectedScreen usage = error_screen(kBlack, kBlack, "KVL Error --> ");
+    usage.text(10, 14, usage_error, kYellow, kBlack).cursor(11, 1);
+    ExpectedScreen failure = error_screen(kBlack, kBlack, "KVL Error -->  ");
+    failure.text(10, 14, failure_line, kYellow, kBlack).cursor(11, 1);
+    if (t.shows == Shows::Texts) {
+      working.colours_unchecked();
+      usage.colours_unchecked();
+      failure.colours_unchecked();
+    } else if (t.shows == Shows::Lines) {
+      std::vector<std::string> progress(std::begin(kProgress), std::end(kProgress));
+      progress.push_back(kCompletion);
+      working = lines_of(progress, false);
+      usage = lines_of({"KVL Error --> ", usage_error}, true);
+      failure = lines_of({"KVL Error -->  ", failure_line}, true);
+    }
+
+    TerminalRun run = run_kvl({"data"}, {term});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(ScreensMatch(run.screen, working)) << "working run";
+    run = run_kvl({}, {term});
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_TRUE(ScreensMatch(run.screen, usage)) << "usage screen";
+    run = run_kvl({"NOSUCH"}, {term});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_TRUE(ScreensMatch(run.screen, failure)) << "failure screen";
+  }
+}
+
 }  // namespace
 }  // namespace kvl
 

@@ -1,9 +1,12 @@
 // Signals on a terminal: Ctrl-C stops a hung interpreter and kvl goes on;
 // SIGINT and SIGQUIT sent to kvl while it waits for the interpreter are
-// ignored; SIGINT and SIGTERM at any other time end kvl with the terminal
-// reset (attributes, scroll region, cursor).
+// ignored, SIGTERM and SIGHUP go on to the interpreter; SIGINT, SIGTERM and
+// SIGHUP end kvl with the terminal put back (attributes, scroll region,
+// cursor, input settings), by the signal itself.
 
 #include <signal.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,12 +87,6 @@ TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitAreIgnored) {
   EXPECT_FALSE(work_.exists("DIRS.LST"));
 }
 
-TEST_F(KvlSignals, TermEndsKvlWhileTheInterpreterRuns) {
-  TerminalRun run = run_kvl("printf 'hung\\n'; sleep 30; cat five >DIRS.LST", "hung", SIGTERM);
-  EXPECT_EQ(run.end_signal, SIGTERM);
-  EXPECT_FALSE(work_.exists("DIRS.KVL"));
-}
-
 TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {
   // The listing is a FIFO whose writer stops after one line: the ARJ pass
   // waits for more, with its progress message drawn.
@@ -104,14 +101,74 @@ TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {
   }
 }
 
-TEST_F(KvlSignals, TermDuringTheKeyPromptRestoresLineInput) {
-  // The last-resort end: a blanks-only rest fails the ARJ pass, then the
-  // list file, the full device, can't take its pending line. SIGTERM comes
-  // while the prompt waits for a key with echo off.
+// Whether no process has number `pid` any more; one that still runs is
+// ended, so that no test leaves one behind.
+bool gone(pid_t pid) {
+  if (pid <= 0) return true;
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+  ::kill(pid, SIGKILL);
+  return false;
+}
+
+// SIGHUP (the terminal closed) and SIGTERM at each point of a run: kvl ends
+// by the signal itself, with the terminal put back (the fixture checks
+// attributes, cursor, scroll region and line input) and no interpreter left.
+TEST_F(KvlSignals, HangUpAndTermEndKvlWithTheTerminalPutBackAtEveryPoint) {
+  const std::string long_path(100000, 'A');
   fs::create_symlink("/dev/full", work_ / "DIRS.KVL");
-  keys_delay_ = std::chrono::milliseconds(200);
-  TerminalRun run = run_kvl("printf 'A        ARJ\\r\\n   ' >DIRS.LST", "Hit any key to return to system", SIGTERM);
-  EXPECT_EQ(run.end_signal, SIGTERM);
+  const struct {
+    const char* point;
+    std::vector<std::string> args;
+    std::string interpreter;  // its pid goes to the file "pid"
+    std::string prompt;       // the signal comes once the screen shows it
+    bool at_cursor_query;
+  } points[] = {
+      // The failure line of a path of 300,000 characters is far more than
+      // the terminal takes in at once: kvl is in the middle of drawing it.
+      {"drawing", {long_path, long_path, long_path}, "", "KVL Error -->", false},
+      {"waiting for the interpreter", {"data"},
+       "echo $$ >pid; printf 'hung\\n'; exec sleep 30", "hung", false},
+      // An interpreter that writes to the terminal: kvl asks where it left
+      // the cursor, and the answer never comes.
+      {"cursor query", {"data"}, "echo $$ >pid; printf 'child\\n'; cat five >DIRS.LST", "", true},
+      // The last-resort end: a blanks-only rest fails the ARJ pass, then the
+      // list file, the full device, can't take its pending line. The signal
+      // comes while the prompt waits for a key with echo off.
+      {"key prompt", {"data"}, "echo $$ >pid; printf 'A        ARJ\\r\\n   ' >DIRS.LST",
+       "Hit any key to return to system", false},
+  };
+  for (const auto& p : points) {
+    for (int signal : {SIGHUP, SIGTERM}) {
+      SCOPED_TRACE(std::string(p.point) + (signal == SIGHUP ? ", SIGHUP" : ", SIGTERM"));
+      std::error_code ignored;
+      fs::remove(work_ / "pid", ignored);
+      TerminalRequest request;
+      request.argv = {KVL_BINARY};
+      request.argv.insert(request.argv.end(), p.args.begin(), p.args.end());
+      if (!p.interpreter.empty()) {
+        work_.write("interp.sh", "#!/bin/sh\n" + p.interpreter + "\n");
+        fs::permissions(work_ / "interp.sh", fs::perms::owner_all);
+        request.environment = {"COMSPEC=" + (work_ / "interp.sh")};
+      }
+      request.directory = work_.path();
+      request.prompt = p.prompt;
+      request.signal = signal;
+      request.signal_at_cursor_query = p.at_cursor_query;
+      if (std::string(p.point) == "key prompt") request.keys_delay = std::chrono::milliseconds(200);
+      TerminalRun run = run_in_terminal(request);
+      EXPECT_FALSE(run.timed_out);
+      EXPECT_EQ(run.end_signal, signal);
+      EXPECT_TRUE(run.screen.attributes_reset) << "attributes not reset at exit";
+      EXPECT_TRUE(run.screen.cursor_visible) << "cursor hidden at exit";
+      EXPECT_TRUE(run.screen.scroll_region_reset) << "scroll region left set";
+      EXPECT_TRUE(run.line_input_at_exit) << "echo or line editing left off";
+      if (!p.interpreter.empty()) {
+        const std::string pid = work_.read("pid");
+        ASSERT_FALSE(pid.empty());
+        EXPECT_TRUE(gone(std::stoi(pid))) << "the interpreter still runs";
+      }
+    }
+  }
 }
 
 }  // namespace

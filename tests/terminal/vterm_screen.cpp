@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <algorithm>
+
 namespace kvl {
 
 namespace {
@@ -35,7 +37,8 @@ int pc_colour(const VTermColor& colour, bool foreground) {
 
 void VtermScreen::Deleter::operator()(VTerm* vt) const { vterm_free(vt); }
 
-VtermScreen::VtermScreen() : vt_(vterm_new(ScreenShot::kRows, ScreenShot::kColumns)) {
+VtermScreen::VtermScreen(int rows, int columns)
+    : vt_(vterm_new(rows, columns)), rows_(rows), columns_(columns) {
   vterm_set_utf8(vt_.get(), 1);
   vterm_output_set_callback(vt_.get(), on_output, &answers_);
   screen_ = vterm_obtain_screen(vt_.get());
@@ -67,14 +70,16 @@ bool VtermScreen::shows(std::string_view utf8) const {
 
 ScreenShot VtermScreen::shot() const {
   ScreenShot out;
-  for (int row = 1; row <= ScreenShot::kRows; ++row) {
-    for (int column = 1; column <= ScreenShot::kColumns; ++column) {
+  for (int row = 1; row <= std::min(rows_, ScreenShot::kRows); ++row) {
+    for (int column = 1; column <= std::min(columns_, ScreenShot::kColumns); ++column) {
       VTermScreenCell cell;
       vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
       TerminalCell& target = out.cell(row, column);
       target.character = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
       target.foreground = pc_colour(cell.fg, true);
       target.background = pc_colour(cell.bg, false);
+      // A terminal of eight colours shows a bold dark colour bright.
+      if (cell.attrs.bold && target.foreground >= 0 && target.foreground < 8) target.foreground += 8;
     }
   }
   VTermState* state = vterm_obtain_state(vt_.get());

@@ -16,7 +16,9 @@ namespace kvl {
 
 class VtermScreen {
  public:
-  VtermScreen();
+  // A terminal of that size; the shot shows at most its first 25 rows and
+  // 80 columns.
+  explicit VtermScreen(int rows = ScreenShot::kRows, int columns = ScreenShot::kColumns);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -42,6 +44,8 @@ class VtermScreen {
   };
   std::unique_ptr<VTerm, Deleter> vt_;
   VTermScreen* screen_ = nullptr;  // owned by vt_
+  int rows_;
+  int columns_;
   std::string answers_;
   Properties properties_;
 };
