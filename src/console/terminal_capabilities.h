@@ -36,7 +36,7 @@ struct TerminalCapabilities {
   std::string scroll_region_reset; // csr: the whole terminal
   std::array<std::string, 16> foreground;  // by PC colour; empty without colours
   std::array<std::string, 8> background;
-  std::string cursor_address;      // cup, with its parameters unfilled
+  std::string cursor_address;  // cup, with its parameters unfilled
 };
 
 // The capabilities of terminal type `name` on a terminal of `lines` rows (0:

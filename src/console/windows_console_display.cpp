@@ -105,6 +105,7 @@ class WindowsConsoleDisplay : public Display {
   }
 
   void finish(const Screen& screen) override { deactivate(screen); }
+  bool draws_on_terminal() const override { return true; }
 
  private:
   struct Span {

@@ -21,7 +21,12 @@ TEST(ConsoleHandOver, TheTerminalIsAskedOnlyWhereKvlDrawsAfterAChildThatMayHaveW
     Output child;
     bool asked;
   } cases[] = {
-      {"drawn, another interpreter", true, "TERM=xterm-256color", {25, 80}, Output::MaybeOnTerminal, true},
+      {"drawn, another interpreter",
+       true,
+       "TERM=xterm-256color",
+       {25, 80},
+       Output::MaybeOnTerminal,
+       true},
       {"drawn, kvlcmd", true, "TERM=xterm-256color", {25, 80}, Output::NotOnTerminal, false},
       {"dumb terminal", true, "TERM=dumb", {25, 80}, Output::MaybeOnTerminal, false},
       {"79 columns", true, "TERM=xterm-256color", {25, 79}, Output::MaybeOnTerminal, false},

@@ -326,9 +326,9 @@ void working_run(Console& console) {
   show_banner_screen(console);
   console.release_for_child();
   console.resume_after_child(Console::ChildOutput::NotOnTerminal);
-  for (const char* message : {"Now Processing ARJ Archives.", "Now Processing LHA Archives.",
-                              "Now Processing ZIP Archives.", "Now Processing GIF Files.",
-                              "Now Processing TXT Files."}) {
+  for (const char* message :
+       {"Now Processing ARJ Archives.", "Now Processing LHA Archives.",
+        "Now Processing ZIP Archives.", "Now Processing GIF Files.", "Now Processing TXT Files."}) {
     show_progress_message(console, message);
   }
   show_completion_message(console);
@@ -342,7 +342,7 @@ TEST_F(TerminalDisplayTest, CapabilitiesAreSentWithTheirPaddingDoneAndRowsInOneR
     const char* term;
     std::size_t most_bytes;
   } cases[] = {
-      {"TERM=xterm-256color", 1200}, {"TERM=vt100", 1000}, {"TERM=vt220", 1000},
+      {"TERM=xterm-256color", 1200}, {"TERM=vt100", 1000},  {"TERM=vt220", 1000},
       {"TERM=linux", 1100},          {"TERM=screen", 3300}, {"TERM=rxvt-unicode", 1100},
   };
   for (const auto& c : cases) {

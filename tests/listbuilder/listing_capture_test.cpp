@@ -64,18 +64,22 @@ TEST(ListingCapture, StartsTheInterpreterWithTheListingCommand) {
 }
 
 // kvlcmd writes only to the listing; after any other interpreter the
-// terminal kvl draws on is asked where the cursor is, even when COMSPEC
-// names kvlcmd (who knows what it is).
-TEST(ListingCapture, OnlyAnInterpreterOtherThanTheDefaultMayHaveMovedTheCursor) {
-  for (bool own : {true, false}) {
-    SCOPED_TRACE(own ? "kvlcmd" : "COMSPEC");
+// terminal kvl draws on is asked where the cursor is.
+TEST(ListingCapture, OnlyAnInterpreterOtherThanKvlcmdMayHaveMovedTheCursor) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 0},
+      {"COMSPEC=/opt/kvl/bin/kvlcmd", 0},  // kvlcmd itself, named
+      {"COMSPEC=/bin/sh", 1},
+  };
+  for (const auto& [comspec, queries] : cases) {
+    SCOPED_TRACE(comspec ? comspec : "no COMSPEC");
     FakeSystem system;
     system.stdout_terminal = true;
     system.env = {"TERM=xterm-256color"};
-    if (!own) system.env.push_back("COMSPEC=/opt/kvl/bin/kvlcmd");
+    if (comspec) system.env.push_back(comspec);
     Console console = Console::for_standard_output(system);
     listing_capture(system, console, "C:\\PCB");
-    EXPECT_EQ(system.cursor_queries, own ? 0 : 1);
+    EXPECT_EQ(system.cursor_queries, queries);
   }
 }
 

@@ -2,11 +2,11 @@
 // and kvl asks the terminal where the cursor is only after an interpreter
 // that may have written to it, only while it draws on that terminal.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 #include "terminal/pty_terminal.h"
@@ -58,7 +58,8 @@ bool shows(const ScreenShot& screen, const std::string& text) {
 
 TEST_F(KvlKeyboard, TypedAheadKeysAreThereForTheNextReader) {
   // A shell runs kvl, then reads a line: the one typed before kvl started.
-  const std::string script = std::string(KVL_BINARY) + " data; read line; printf '[%s]\\n' \"$line\"";
+  const std::string script =
+      std::string(KVL_BINARY) + " data; read line; printf '[%s]\\n' \"$line\"";
   for (bool own_interpreter : {true, false}) {
     SCOPED_TRACE(own_interpreter ? "kvlcmd" : "an interpreter that writes to the terminal");
     std::vector<std::string> environment;
@@ -81,12 +82,21 @@ TEST_F(KvlKeyboard, TheCursorIsAskedForOnlyWhereKvlDrawsAfterAnotherInterpreter)
     bool chatty;
     int queries;
   } cases[] = {
-      {"drawing, after an interpreter that writes", {kvl, "data"}, "TERM=xterm-256color", 80, true, 1},
+      {"drawing, after an interpreter that writes",
+       {kvl, "data"},
+       "TERM=xterm-256color",
+       80,
+       true,
+       1},
       {"after kvlcmd", {kvl, "data"}, "TERM=xterm-256color", 80, false, 0},
       {"dumb terminal", {kvl, "data"}, "TERM=dumb", 80, true, 0},
       {"79 columns", {kvl, "data"}, "TERM=xterm-256color", 79, true, 0},
-      {"output redirected", {"/bin/sh", "-c", "exec " + kvl + " data >out"}, "TERM=xterm-256color", 80,
-       true, 0},
+      {"output redirected",
+       {"/bin/sh", "-c", "exec " + kvl + " data >out"},
+       "TERM=xterm-256color",
+       80,
+       true,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

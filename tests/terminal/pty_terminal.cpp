@@ -1,15 +1,15 @@
 #include "terminal/pty_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
 #include <system_error>
 #include <thread>
-#include <termios.h>
-#include <unistd.h>
 
 #include "platform/posix/descriptor.h"
 #include "support/pseudo_terminal.h"
@@ -89,7 +89,8 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
     // Once the terminal has echoed them, the keys wait in its input.
     terminal.feed(pty.received(request.typed_ahead.size(), std::chrono::seconds(5)));
   }
-  if (::write(go_write.get(), "+", 1) != 1) throw std::system_error(errno, std::generic_category(), "go");
+  if (::write(go_write.get(), "+", 1) != 1)
+    throw std::system_error(errno, std::generic_category(), "go");
 
   TerminalRun run;
   Clock::time_point deadline = Clock::now() + request.timeout;
@@ -105,8 +106,9 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
     }
     // After the end, what is still to come is read until the terminal has
     // been quiet for a while.
-    auto wait = std::min(milliseconds(ended ? 100 : 50),
-                         std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1));
+    auto wait =
+        std::min(milliseconds(ended ? 100 : 50),
+                 std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1));
     struct pollfd poll_fd = {pty.master(), POLLIN, 0};
     int ready = ::poll(&poll_fd, 1, static_cast<int>(wait.count()));
     if (ready < 0 && errno != EINTR) break;

@@ -187,12 +187,18 @@ TEST_F(KvlScreens, EveryTerminalType) {
     const char* term;
     Shows shows;
   } terminals[] = {
-      {"xterm", Shows::Colours},           {"xterm-256color", Shows::Colours},
-      {"vt100", Shows::Texts},             {"vt102", Shows::Texts},
-      {"vt220", Shows::Texts},             {"linux", Shows::Colours},
-      {"screen", Shows::Colours},          {"screen-256color", Shows::Colours},
-      {"tmux-256color", Shows::Colours},   {"rxvt-unicode", Shows::Colours},
-      {"ansi", Shows::Lines},              {"dumb", Shows::Lines},
+      {"xterm", Shows::Colours},
+      {"xterm-256color", Shows::Colours},
+      {"vt100", Shows::Texts},
+      {"vt102", Shows::Texts},
+      {"vt220", Shows::Texts},
+      {"linux", Shows::Colours},
+      {"screen", Shows::Colours},
+      {"screen-256color", Shows::Colours},
+      {"tmux-256color", Shows::Colours},
+      {"rxvt-unicode", Shows::Colours},
+      {"ansi", Shows::Lines},
+      {"dumb", Shows::Lines},
   };
   const std::string usage_error = " You must enter a valid drive and path.";
   const std::string failure_line = " NOSUCH  :  Does not exist or is misspelled.";

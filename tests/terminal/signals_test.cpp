@@ -4,18 +4,16 @@
 // SIGHUP end kvl with the terminal put back (attributes, scroll region,
 // cursor, input settings), by the signal itself.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 #include "terminal/pty_terminal.h"
@@ -126,16 +124,22 @@ TEST_F(KvlSignals, HangUpAndTermEndKvlWithTheTerminalPutBackAtEveryPoint) {
       // The failure line of a path of 300,000 characters is far more than
       // the terminal takes in at once: kvl is in the middle of drawing it.
       {"drawing", {long_path, long_path, long_path}, "", "KVL Error -->", false},
-      {"waiting for the interpreter", {"data"},
-       "echo $$ >pid; printf 'hung\\n'; exec sleep 30", "hung", false},
+      {"waiting for the interpreter",
+       {"data"},
+       "echo $$ >pid; printf 'hung\\n'; exec sleep 30",
+       "hung",
+       false},
       // An interpreter that writes to the terminal: kvl asks where it left
       // the cursor, and the answer never comes.
       {"cursor query", {"data"}, "echo $$ >pid; printf 'child\\n'; cat five >DIRS.LST", "", true},
       // The last-resort end: a blanks-only rest fails the ARJ pass, then the
       // list file, the full device, can't take its pending line. The signal
       // comes while the prompt waits for a key with echo off.
-      {"key prompt", {"data"}, "echo $$ >pid; printf 'A        ARJ\\r\\n   ' >DIRS.LST",
-       "Hit any key to return to system", false},
+      {"key prompt",
+       {"data"},
+       "echo $$ >pid; printf 'A        ARJ\\r\\n   ' >DIRS.LST",
+       "Hit any key to return to system",
+       false},
   };
   for (const auto& p : points) {
     for (int signal : {SIGHUP, SIGTERM}) {

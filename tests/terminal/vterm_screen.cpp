@@ -79,7 +79,8 @@ ScreenShot VtermScreen::shot() const {
       target.foreground = pc_colour(cell.fg, true);
       target.background = pc_colour(cell.bg, false);
       // A terminal of eight colours shows a bold dark colour bright.
-      if (cell.attrs.bold && target.foreground >= 0 && target.foreground < 8) target.foreground += 8;
+      if (cell.attrs.bold && target.foreground >= 0 && target.foreground < 8)
+        target.foreground += 8;
     }
   }
   VTermState* state = vterm_obtain_state(vt_.get());

@@ -101,8 +101,9 @@ void run_child_program(const std::string& program, const std::vector<std::string
   // SIGTERM and SIGHUP go on to the child, and kvl ends by them only once
   // the child has: no interpreter is left writing DIRS.LST behind kvl.
   passed_on.pass_to(child);
-  siginfo_t ended {};
-  while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&
+         errno == EINTR) {
   }
   const int signal_number = passed_on.stop();
   int status = 0;
