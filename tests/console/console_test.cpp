@@ -5,42 +5,44 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "console/plain_display.h"
 #include "console/screens.h"
 #include "support/fake_system.h"
 
 namespace kvl {
 namespace {
 
+// Stands for a display that draws on the terminal itself.
+class DrawingDisplay : public Display {
+ public:
+  bool draws_on_terminal() const override { return true; }
+};
+
 TEST(ConsoleHandOver, TheTerminalIsAskedOnlyWhereKvlDrawsAfterAChildThatMayHaveWritten) {
   using Output = Console::ChildOutput;
   const struct {
     const char* what;
-    bool stdout_terminal;
-    const char* term;
-    TerminalSize size;
+    bool drawing;
     Output child;
     bool asked;
   } cases[] = {
-      {"drawn, another interpreter",
-       true,
-       "TERM=xterm-256color",
-       {25, 80},
-       Output::MaybeOnTerminal,
-       true},
-      {"drawn, kvlcmd", true, "TERM=xterm-256color", {25, 80}, Output::NotOnTerminal, false},
-      {"dumb terminal", true, "TERM=dumb", {25, 80}, Output::MaybeOnTerminal, false},
-      {"79 columns", true, "TERM=xterm-256color", {25, 79}, Output::MaybeOnTerminal, false},
-      {"23 rows", true, "TERM=xterm-256color", {23, 80}, Output::MaybeOnTerminal, false},
-      {"redirected", false, "TERM=xterm-256color", {25, 80}, Output::MaybeOnTerminal, false},
+      {"drawn, another interpreter", true, Output::MaybeOnTerminal, true},
+      {"drawn, kvlcmd", true, Output::NotOnTerminal, false},
+      {"plain lines, another interpreter", false, Output::MaybeOnTerminal, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeSystem system;
-    system.stdout_terminal = c.stdout_terminal;
-    system.env = {c.term, "LANG=C.UTF-8"};
-    system.terminal = c.size;
     system.cursor_answer = CursorPosition{7, 1};
-    Console console = Console::for_standard_output(system);
+    std::unique_ptr<Display> display;
+    if (c.drawing) {
+      display = std::make_unique<DrawingDisplay>();
+    } else {
+      display = make_plain_display(system, PlainForm::Utf8Glyphs);
+    }
+    Console console(system, std::move(display));
     show_banner_screen(console);
     console.release_for_child();
     console.resume_after_child(c.child);
