@@ -17,3 +17,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static: the .exe files then need only system DLLs (without it wine ends
 # them with status 53, a DLL not found).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_STRIP x86_64-w64-mingw32-strip)

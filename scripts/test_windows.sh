@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds kvl.exe and kvlcmd.exe with mingw-w64 and runs their tests under
-# wine, in a prefix of the build's own (build/windows/wine-prefix).
+# Builds kvl.exe and kvlcmd.exe with mingw-w64, runs their tests under wine
+# in a prefix of the build's own (build/windows/wine-prefix), and checks the
+# ZIP package. The screen tests use the release build's terminal harness:
+# run scripts/test.sh, which builds that first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -8,4 +10,9 @@ cd "$top"
 scripts/setup.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"
+# The prefix's server is kept between wine processes; whatever happens, it
+# is ended with the run (for this prefix only).
+prefix=$top/build/windows/wine-prefix
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -f "$prefix.server"' EXIT
+tests/packaging/check_windows_zip.sh build/windows
 ctest --preset windows -j"$(nproc)"

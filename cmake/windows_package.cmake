@@ -1,0 +1,35 @@
+# The Windows package: `cpack -G ZIP` in the windows build gives
+# kvl-<version>-win64.zip, one folder with both programs, the README and the
+# manual pages as text. kvl.exe finds kvlcmd.exe beside itself, so the folder
+# is installed by unzipping it and putting it on PATH.
+
+install(TARGETS kvl kvlcmd RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+
+# The pages as plain text with CR LF, for any Windows editor: rendered here,
+# at configure time, as the Debian build compresses its pages (the sources
+# only change through configure_file, so the text is never stale).
+find_program(KVL_MANDOC mandoc REQUIRED)
+find_program(KVL_COL col REQUIRED)
+foreach(page kvl kvlcmd)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  # mandoc marks bold and underline by overstriking; col -b keeps the letters.
+  execute_process(COMMAND ${KVL_MANDOC} -T ascii ${PROJECT_BINARY_DIR}/man/${page}.1
+                  COMMAND ${KVL_COL} -bx
+                  OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "mandoc could not render man/${page}.1.in")
+  endif()
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/man/${page}.txt "${text}")
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.txt DESTINATION .)
+endforeach()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME kvl)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "KVL developers")
+set(CPACK_PACKAGE_FILE_NAME kvl-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

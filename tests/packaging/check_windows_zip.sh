@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Checks the Windows package of a built windows tree: cpack's ZIP holds one
+# folder with kvl.exe, kvlcmd.exe, the README and the manual pages as text,
+# and the programs unzipped from it work under wine on their own.
+#
+#   tests/packaging/check_windows_zip.sh BUILD_DIR
+#
+# Prints "check_windows_zip: PASS" or "check_windows_zip: FAIL: <why>"; the
+# exit status is 0 on PASS only.
+set -euo pipefail
+
+me=check_windows_zip
+scratch=""
+fail() {
+  echo "$me: FAIL: $*${scratch:+ (scratch kept in $scratch)}" >&2
+  exit 1
+}
+
+[[ $# -eq 1 ]] || fail "usage: $0 BUILD_DIR"
+build=$(cd "$1" && pwd) || fail "no build directory $1"
+[[ -x $build/wine-run ]] || fail "$build is not a windows build (no wine-run)"
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+version=$(sed -n 's/^project(kvl VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+folder=kvl-$version-win64
+
+(cd "$build" && cpack -G ZIP >/dev/null) || fail "cpack -G ZIP failed"
+zip=$build/$folder.zip
+[[ -f $zip ]] || fail "no $folder.zip"
+
+listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+expected="$folder/README.md $folder/kvl.exe $folder/kvl.txt $folder/kvlcmd.exe $folder/kvlcmd.txt "
+[[ $listed == "$expected" ]] || fail "the zip holds: $listed"
+
+scratch=$(mktemp -d)
+unzip -q "$zip" -d "$scratch"
+grep -q $'^NAME\r$' "$scratch/$folder/kvl.txt" || fail "kvl.txt is not the manual page as text with CR LF"
+if grep -q $'\b' "$scratch/$folder/kvl.txt" "$scratch/$folder/kvlcmd.txt"; then
+  fail "the manual pages hold overstrikes"
+fi
+
+# Unzipped, the programs need nothing of the build: kvl.exe finds
+# kvlcmd.exe beside itself.
+mkdir -p "$scratch/run/DATA"
+: >"$scratch/run/DATA/A.ZIP"
+: >"$scratch/run/DATA/B.TXT"
+(cd "$scratch/run" && "$build/wine-run" "$scratch/$folder/kvl.exe" DATA >/dev/null) ||
+  fail "the unzipped kvl.exe did not end with status 0"
+[[ $(cat "$scratch/run/DIRS.KVL") == $'DATA\\A.ZIP\r\nDATA\\B.TXT\r' ]] ||
+  fail "the unzipped kvl.exe wrote: $(cat -A "$scratch/run/DIRS.KVL")"
+
+rm -rf "$scratch"
+echo "$me: PASS"
