@@ -1,13 +1,12 @@
 #include "console/windows_console_display.h"
 
-#include "platform/windows/windows_api.h"
-
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "console/terminal_colours.h"
 #include "dos/cp437.h"
+#include "platform/windows/windows_api.h"
 
 namespace kvl {
 
@@ -177,10 +176,11 @@ class WindowsConsoleDisplay : public Display {
         cells[i].Char.UnicodeChar = is_hidden(cell.attribute) ? L' ' : glyph(cell.character);
         cells[i].Attributes = cell.attribute;
       }
-      SMALL_RECT area{static_cast<SHORT>(left_ + span.first - 1), static_cast<SHORT>(top_ + row - 1),
-                      static_cast<SHORT>(left_ + span.last - 1), static_cast<SHORT>(top_ + row - 1)};
-      ::WriteConsoleOutputW(saved.output, cells.data(), COORD{static_cast<SHORT>(width), 1}, COORD{0, 0},
-                            &area);
+      SMALL_RECT area{static_cast<SHORT>(left_ + span.first - 1),
+                      static_cast<SHORT>(top_ + row - 1), static_cast<SHORT>(left_ + span.last - 1),
+                      static_cast<SHORT>(top_ + row - 1)};
+      ::WriteConsoleOutputW(saved.output, cells.data(), COORD{static_cast<SHORT>(width), 1},
+                            COORD{0, 0}, &area);
       span = Span{};
     }
   }
@@ -203,7 +203,9 @@ class WindowsConsoleLines : public Display {
     ::GetConsoleCursorInfo(saved.output, &saved.cursor);
   }
 
-  void line_printed(const Screen& screen, std::string_view text) override { put(screen, text, true); }
+  void line_printed(const Screen& screen, std::string_view text) override {
+    put(screen, text, true);
+  }
   void written(const Screen& screen, std::string_view text) override { put(screen, text, false); }
   void line_ended(const Screen& screen) override { put(screen, "", true); }
   void finish(const Screen&) override { restore_console(); }
@@ -227,6 +229,8 @@ std::unique_ptr<Display> make_windows_console_display(int rows) {
   return std::make_unique<WindowsConsoleDisplay>(rows);
 }
 
-std::unique_ptr<Display> make_windows_console_lines() { return std::make_unique<WindowsConsoleLines>(); }
+std::unique_ptr<Display> make_windows_console_lines() {
+  return std::make_unique<WindowsConsoleLines>();
+}
 
 }  // namespace kvl

@@ -18,7 +18,8 @@ inline std::string repeat(const std::string& piece, int times) {
 }
 
 inline const std::string kBoxTop = "┌" + repeat("─", 78) + "┐";
-inline const std::string kBoxMiddle = "│" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "│";
+inline const std::string kBoxMiddle =
+    "│" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "│";
 inline const std::string kBoxBottom = "└" + repeat("─", 78) + "┘";
 inline const char* const kProgress[] = {
     "Now Processing ARJ Archives.", "Now Processing LHA Archives.", "Now Processing ZIP Archives.",
@@ -36,7 +37,8 @@ inline ExpectedScreen banner_screen(int rest_foreground, int rest_background) {
 }
 
 // The usage and failure screens down to the error prefix on row 10.
-inline ExpectedScreen error_screen(int rest_foreground, int rest_background, const std::string& prefix) {
+inline ExpectedScreen error_screen(int rest_foreground, int rest_background,
+                                   const std::string& prefix) {
   ExpectedScreen screen = banner_screen(rest_foreground, rest_background);
   screen.text(5, 1, "Syntax:  KVL [drive/path]", kGrey, kBlack)
       .text(7, 1, "        Eg:  KVL C:\\PCB\\PCBUTIL", kGrey, kBlack)

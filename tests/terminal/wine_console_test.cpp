@@ -25,7 +25,8 @@ class WineConsole : public ::testing::Test {
     wine_run_ = wine_run;
     kvl_ = kvl;
     work_.mkdir("DATA");
-    for (const char* name : {"NEWS.TXT", "A.ZIP", "PIC.GIF"}) work_.write(std::string("DATA/") + name, "x");
+    for (const char* name : {"NEWS.TXT", "A.ZIP", "PIC.GIF"})
+      work_.write(std::string("DATA/") + name, "x");
   }
 
   TerminalRun run_kvl(const std::vector<std::string>& args) {
@@ -33,7 +34,8 @@ class WineConsole : public ::testing::Test {
     request.argv = {wine_run_, kvl_};
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     for (const char* name : {"HOME", "USER"}) {
-      if (const char* value = std::getenv(name)) request.environment.push_back(std::string(name) + "=" + value);
+      if (const char* value = std::getenv(name))
+        request.environment.push_back(std::string(name) + "=" + value);
     }
     request.directory = work_.path();
     request.timeout = std::chrono::milliseconds(30000);
@@ -67,7 +69,8 @@ TEST_F(WineConsole, UsageScreen) {
   TerminalRun run = run_kvl({"data\\"});
   EXPECT_EQ(run.exit_status, 2);
   ExpectedScreen expected = error_screen(kBlack, kBlack, "KVL Error --> ");
-  expected.text(10, 14, " You do not need to add the trailing backslash.", kYellow, kBlack).cursor(11, 1);
+  expected.text(10, 14, " You do not need to add the trailing backslash.", kYellow, kBlack)
+      .cursor(11, 1);
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 
@@ -77,7 +80,8 @@ TEST_F(WineConsole, FailureScreen) {
   TerminalRun run = run_kvl({path});
   EXPECT_EQ(run.exit_status, 1);
   ExpectedScreen expected = error_screen(kBlack, kBlack, "KVL Error -->  ");
-  expected.text(11, 1, " " + path + "  :  Does not exist or is misspelled.", kYellow, kBlack).cursor(13, 1);
+  expected.text(11, 1, " " + path + "  :  Does not exist or is misspelled.", kYellow, kBlack)
+      .cursor(13, 1);
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 

@@ -1,10 +1,9 @@
 // WindowsSystem::run_program: the command interpreter as a child process,
 // started with CreateProcessW and waited for without a time limit.
 
-#include "platform/windows/windows_api.h"
-
 #include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/windows_api.h"
 #include "platform/windows/windows_failure.h"
 #include "platform/windows/windows_system.h"
 
@@ -29,11 +28,13 @@ class IgnoredInterrupts {
 
 }  // namespace
 
-void WindowsSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
+void WindowsSystem::run_program(const std::string& program,
+                                const std::vector<std::string>& arguments) {
   const std::wstring application = wide_from_utf8(program);
   // The command tail as DOS passes it: the arguments after the quoted
   // program, each after one blank, never quoted or split.
-  std::wstring command_line = L"\"" + wide_from_utf8(arguments.empty() ? program : arguments[0]) + L"\"";
+  std::wstring command_line =
+      L"\"" + wide_from_utf8(arguments.empty() ? program : arguments[0]) + L"\"";
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     command_line += L' ';
     command_line += wide_from_cp437(arguments[i]);
@@ -46,8 +47,8 @@ void WindowsSystem::run_program(const std::string& program, const std::vector<st
   // Inheritance passes the standard handles; every file kvl opens is
   // opened without it. The environment and the working directory are
   // the program's own.
-  if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+  if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                        nullptr, nullptr, &startup, &process)) {
     raise_last_error(RaisePosition::SpawnFailed);
   }
   Handle child(process.hProcess);

@@ -18,7 +18,9 @@ bool is_hidden_or_system(DWORD attributes) {
   return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
 }
 
-bool is_dots(const wchar_t* name) { return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0; }
+bool is_dots(const wchar_t* name) {
+  return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
+}
 
 DosEntry make_entry(std::string name, const WIN32_FIND_DATAW& data) {
   DosEntry entry;
@@ -147,7 +149,8 @@ std::vector<DosEntry> find_windows_entries(const SearchPath& path) {
   // One name: the host finds it by its own or its short name, without case.
   WIN32_FIND_DATAW data;
   FindHandle search(::FindFirstFileExW((*directory + wide_from_cp437(component)).c_str(),
-                                       FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
+                                       FindExInfoStandard, &data, FindExSearchNameMatch, nullptr,
+                                       0));
   if (!search.valid() || is_hidden_or_system(data.dwFileAttributes)) return {};
   // A name with no DOS form still names the entry; it shows as typed.
   std::optional<std::string> name = dos_name_of(data);
@@ -158,7 +161,8 @@ std::uint64_t windows_free_space(const SearchPath& path) {
   std::size_t depth = path.components.empty() ? 0 : path.components.size() - 1;
   std::optional<std::wstring> directory = search_directory(path, depth);
   ULARGE_INTEGER available{};
-  if (!directory || !::GetDiskFreeSpaceExW(directory->c_str(), &available, nullptr, nullptr)) return 0;
+  if (!directory || !::GetDiskFreeSpaceExW(directory->c_str(), &available, nullptr, nullptr))
+    return 0;
   return available.QuadPart;
 }
 

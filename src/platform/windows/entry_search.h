@@ -4,14 +4,13 @@
 // The host resolves the directories on the way (without case, short names
 // included); the last component is matched by DOS rules on DOS names.
 
-#include "platform/windows/windows_api.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/windows/windows_api.h"
 
 namespace kvl {
 

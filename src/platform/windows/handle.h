@@ -3,9 +3,9 @@
 // frees a resource only; a close whose error matters is made explicitly by
 // its owner.
 
-#include "platform/windows/windows_api.h"
-
 #include <utility>
+
+#include "platform/windows/windows_api.h"
 
 namespace kvl {
 

@@ -1,8 +1,7 @@
 #include "platform/windows/wide_text.h"
 
-#include "platform/windows/windows_api.h"
-
 #include "dos/cp437.h"
+#include "platform/windows/windows_api.h"
 
 namespace kvl {
 

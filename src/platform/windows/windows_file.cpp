@@ -36,7 +36,8 @@ void WindowsFile::write(const char* data, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     const auto piece = static_cast<DWORD>(std::min<std::size_t>(size, kLargestPiece));
-    if (!::WriteFile(handle_.get(), data, piece, &put, nullptr)) raise_last_error(RaisePosition::FileWrite);
+    if (!::WriteFile(handle_.get(), data, piece, &put, nullptr))
+      raise_last_error(RaisePosition::FileWrite);
     // Nothing taken and no error: the disk has no room left.
     if (put == 0) throw Failure(FailureKind::DiskFull, RaisePosition::FileWrite);
     data += put;
@@ -63,7 +64,8 @@ std::unique_ptr<File> open_windows_file_for_writing(std::string_view name) {
   const std::wstring wide = wide_from_cp437(name);
   // Created when missing, emptied when present; a read-only file refuses,
   // as on DOS (and under wine run by root, which would empty it).
-  if (is_read_only(wide)) throw Failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
+  if (is_read_only(wide))
+    throw Failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
   Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) raise_last_error(RaisePosition::WriteOpenError);
@@ -75,7 +77,8 @@ void delete_windows_file(std::string_view name) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   // Only an ordinary file is deleted: a directory, or a hidden or system
   // file, of that name is "not found", as DOS finds no ordinary file there.
-  constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  constexpr DWORD kNotOrdinary =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNotOrdinary) != 0) {
     throw Failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   }

@@ -1,12 +1,11 @@
 #include "platform/windows/windows_system.h"
 
-#include "platform/windows/windows_api.h"
-
 #include <algorithm>
 
 #include "dos/dos_names.h"
 #include "platform/windows/entry_search.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/windows_api.h"
 #include "platform/windows/windows_file.h"
 
 namespace kvl {
@@ -17,10 +16,14 @@ constexpr char kOutsideCp437 = '\x1A';
 
 HANDLE standard_handle(int descriptor) {
   switch (descriptor) {
-    case 0: return ::GetStdHandle(STD_INPUT_HANDLE);
-    case 1: return ::GetStdHandle(STD_OUTPUT_HANDLE);
-    case 2: return ::GetStdHandle(STD_ERROR_HANDLE);
-    default: return INVALID_HANDLE_VALUE;
+    case 0:
+      return ::GetStdHandle(STD_INPUT_HANDLE);
+    case 1:
+      return ::GetStdHandle(STD_OUTPUT_HANDLE);
+    case 2:
+      return ::GetStdHandle(STD_ERROR_HANDLE);
+    default:
+      return INVALID_HANDLE_VALUE;
   }
 }
 
@@ -35,7 +38,8 @@ std::optional<CONSOLE_SCREEN_BUFFER_INFO> console_info() {
 std::wstring short_form(const std::wstring& path) {
   std::wstring short_path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD length = ::GetShortPathNameW(path.c_str(), short_path.data(), static_cast<DWORD>(short_path.size()));
+    DWORD length =
+        ::GetShortPathNameW(path.c_str(), short_path.data(), static_cast<DWORD>(short_path.size()));
     if (length == 0) return path;
     if (length < short_path.size()) {
       short_path.resize(length);
@@ -112,7 +116,9 @@ std::optional<std::string> WindowsSystem::current_directory(char drive) {
   return dos;
 }
 
-std::vector<DosEntry> WindowsSystem::find_entries(const SearchPath& path) { return find_windows_entries(path); }
+std::vector<DosEntry> WindowsSystem::find_entries(const SearchPath& path) {
+  return find_windows_entries(path);
+}
 
 std::uint64_t WindowsSystem::free_space(const SearchPath& path) { return windows_free_space(path); }
 
@@ -152,9 +158,8 @@ std::optional<TerminalSize> WindowsSystem::terminal_size() {
 std::optional<CursorPosition> WindowsSystem::query_cursor_position() {
   std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = console_info();
   if (!info) return std::nullopt;
-  return CursorPosition{
-      std::clamp(info->dwCursorPosition.Y - info->srWindow.Top + 1, 1, 25),
-      std::clamp(info->dwCursorPosition.X - info->srWindow.Left + 1, 1, 80)};
+  return CursorPosition{std::clamp(info->dwCursorPosition.Y - info->srWindow.Top + 1, 1, 25),
+                        std::clamp(info->dwCursorPosition.X - info->srWindow.Left + 1, 1, 80)};
 }
 
 void WindowsSystem::wait_for_key() {

@@ -69,7 +69,8 @@ std::wstring environment_with(const std::vector<std::wstring>& set) {
 
 // Starts `program` with the command line `tail` after its quoted name, in
 // `directory`; standard input empty, standard output and error one pipe.
-Outcome run(const std::wstring& program, const std::wstring& tail, const std::filesystem::path& directory,
+Outcome run(const std::wstring& program, const std::wstring& tail,
+            const std::filesystem::path& directory,
             const std::vector<std::wstring>& environment = {}) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
@@ -88,8 +89,9 @@ Outcome run(const std::wstring& program, const std::wstring& tail, const std::fi
   std::wstring line = L"\"" + program + L"\"" + tail;
   std::wstring block = environment_with(environment);
   Outcome outcome;
-  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                        block.data(), directory.c_str(), &startup, &process)) {
+  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, block.data(), directory.c_str(), &startup,
+                        &process)) {
     ADD_FAILURE() << "can't start " << narrow(program) << ": " << ::GetLastError();
     ::CloseHandle(read_end);
     ::CloseHandle(write_end);
@@ -100,7 +102,8 @@ Outcome run(const std::wstring& program, const std::wstring& tail, const std::fi
   ::CloseHandle(input);
   char buffer[4096];
   DWORD got = 0;
-  while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) outcome.output.append(buffer, got);
+  while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    outcome.output.append(buffer, got);
   ::CloseHandle(read_end);
   ::WaitForSingleObject(process.hProcess, INFINITE);
   ::GetExitCodeProcess(process.hProcess, &outcome.status);
@@ -149,8 +152,9 @@ struct KvlExe : ::testing::Test {
   // The list file of a run on `target`: the ZIP pass in the listing's
   // order, which is DOS search order of the DOS names.
   std::string expected_list(const std::string& target) const {
-    std::vector<std::string> zips = {std::filesystem::path(short_path(data / "Long Name File.zip")).filename().string(),
-                                     "PACK.ZIP", "SUB.ZIP"};
+    std::vector<std::string> zips = {
+        std::filesystem::path(short_path(data / "Long Name File.zip")).filename().string(),
+        "PACK.ZIP", "SUB.ZIP"};
     std::sort(zips.begin(), zips.end(),
               [](const std::string& a, const std::string& b) { return name_key(a) < name_key(b); });
     std::string list = target + "\\A.ARJ\r\n" + target + "\\B.LZH\r\n";
@@ -196,14 +200,18 @@ TEST_F(KvlExe, UsageScreensByteForByte) {
   for (const Case& c : cases) {
     Outcome out = kvl(c.tail);
     EXPECT_EQ(out.status, 2u);
-    const std::string screen = banner() + usage_lines() + "KVL Error --> \r\n" + c.error_line + "\r\n";
+    const std::string screen =
+        banner() + usage_lines() + "KVL Error --> \r\n" + c.error_line + "\r\n";
     std::smatch free;
-    ASSERT_TRUE(std::regex_search(out.output, free, std::regex(" ([0-9]+) Bytes free\r\n"))) << out.output;
+    ASSERT_TRUE(std::regex_search(out.output, free, std::regex(" ([0-9]+) Bytes free\r\n")))
+        << out.output;
     if (!c.checked.empty()) {
-      EXPECT_EQ(out.output, cwd_line + c.checked + " " + free[1].str() + " Bytes free\r\n" + screen);
+      EXPECT_EQ(out.output,
+                cwd_line + c.checked + " " + free[1].str() + " Bytes free\r\n" + screen);
     } else {
       EXPECT_TRUE(out.output.starts_with(cwd_line)) << out.output;
-      EXPECT_TRUE(out.output.ends_with(" " + free[1].str() + " Bytes free\r\n" + screen)) << out.output;
+      EXPECT_TRUE(out.output.ends_with(" " + free[1].str() + " Bytes free\r\n" + screen))
+          << out.output;
     }
     EXPECT_EQ(read(work / "DIRS.KVL"), "earlier");
     EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
@@ -224,7 +232,8 @@ TEST_F(KvlExe, FailureScreenByteForByte) {
       {L" DATA\\HIDDEN.TXT", cwd_line + failure_screen("DATA\\HIDDEN.TXT")},
       // No such drive, and a character outside code page 437: before the
       // current directory's line.
-      {std::wstring(L" ") + missing + L":\\X", failure_screen(std::string(1, static_cast<char>(missing)) + ":\\X")},
+      {std::wstring(L" ") + missing + L":\\X",
+       failure_screen(std::string(1, static_cast<char>(missing)) + ":\\X")},
       {L" DATA\\\u20AC", failure_screen("DATA\\\x1A")},
       {L"\tDATA", failure_screen("\tDATA")},
   };
@@ -253,7 +262,8 @@ TEST_F(KvlExe, InterpreterFromComspec) {
 TEST_F(KvlExe, CmdExeGivesKvlcmdAndAMissingInterpreterFails) {
   wchar_t system[MAX_PATH];
   ::GetSystemDirectoryW(system, MAX_PATH);
-  for (const std::wstring& cmd : {std::wstring(system) + L"\\cmd.exe", std::wstring(L"C:\\ANY\\CMD.EXE")}) {
+  for (const std::wstring& cmd :
+       {std::wstring(system) + L"\\cmd.exe", std::wstring(L"C:\\ANY\\CMD.EXE")}) {
     Outcome out = kvl(L" DATA", {L"COMSPEC=" + cmd});
     EXPECT_EQ(out.status, 0u) << out.output;
     EXPECT_EQ(read(work / "DIRS.KVL"), expected_list("DATA"));

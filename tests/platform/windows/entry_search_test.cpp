@@ -22,15 +22,19 @@ TEST_F(EntrySearch, OwnNameWhenItIsEightThreeElseTheShortName) {
   directory(L"sub.zip");
   WindowsSystem system;
   std::vector<DosEntry> entries = system.find_entries(relative({"*.*"}));
-  std::vector<std::string> expected = {".", "..", "NEWS.TXT", "README", "SUB.ZIP",
+  std::vector<std::string> expected = {".",
+                                       "..",
+                                       "NEWS.TXT",
+                                       "README",
+                                       "SUB.ZIP",
                                        short_name(L"Long Name File.zip"),
                                        short_name(L"verylongname.txt")};
-  std::sort(expected.begin() + 2, expected.end(), [](const std::string& a, const std::string& b) {
-    return name_key(a) < name_key(b);
-  });
+  std::sort(expected.begin() + 2, expected.end(),
+            [](const std::string& a, const std::string& b) { return name_key(a) < name_key(b); });
   EXPECT_EQ(names_of(entries), expected);
   for (const DosEntry& entry : entries) {
-    EXPECT_EQ(entry.is_directory, entry.name == "." || entry.name == ".." || entry.name == "SUB.ZIP")
+    EXPECT_EQ(entry.is_directory,
+              entry.name == "." || entry.name == ".." || entry.name == "SUB.ZIP")
         << entry.name;
     if (entry.name == "NEWS.TXT") {
       EXPECT_EQ(entry.size, 4u);
@@ -54,11 +58,13 @@ TEST_F(EntrySearch, HiddenAndSystemEntriesAreNeverMatched) {
   }
   // A read-only file is an ordinary one.
   attributes(L"SHOWN.TXT", FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(names_of(system.find_entries(relative({"SHOWN.TXT"}))), std::vector<std::string>{"SHOWN.TXT"});
+  EXPECT_EQ(names_of(system.find_entries(relative({"SHOWN.TXT"}))),
+            std::vector<std::string>{"SHOWN.TXT"});
 }
 
 TEST_F(EntrySearch, WildcardsByDosRulesOnDosNames) {
-  for (const wchar_t* name : {L"NEWS.TXT", L"NEWT.TXT", L"NEW.TXT", L"NEWS", L"NEWS.TX", L"A.ZIP"}) file(name);
+  for (const wchar_t* name : {L"NEWS.TXT", L"NEWT.TXT", L"NEW.TXT", L"NEWS", L"NEWS.TX", L"A.ZIP"})
+    file(name);
   file(L"Another Long Name.txt");
   const std::string long_short = short_name(L"Another Long Name.txt");
   WindowsSystem system;
@@ -103,8 +109,10 @@ TEST_F(EntrySearch, ParentsClimbFromTheWorkingDirectory) {
   file(L"TOP.TXT");
   std::filesystem::current_path(path(L"A\\B"));
   WindowsSystem system;
-  EXPECT_EQ(names_of(system.find_entries(relative({"TOP.TXT"}, 2))), std::vector<std::string>{"TOP.TXT"});
-  EXPECT_EQ(names_of(system.find_entries(relative({"*.*"}, 1))), (std::vector<std::string>{".", "..", "B"}));
+  EXPECT_EQ(names_of(system.find_entries(relative({"TOP.TXT"}, 2))),
+            std::vector<std::string>{"TOP.TXT"});
+  EXPECT_EQ(names_of(system.find_entries(relative({"*.*"}, 1))),
+            (std::vector<std::string>{".", "..", "B"}));
 }
 
 TEST_F(EntrySearch, ADriveRootHasNoDotsAndAMissingDriveNothing) {

@@ -4,13 +4,13 @@
 // with everything in it afterwards. Short names come from the host.
 
 #include <gtest/gtest.h>
-#include "platform/windows/windows_api.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/system.h"
+#include "platform/windows/windows_api.h"
 
 namespace kvl {
 
@@ -36,7 +36,9 @@ class ScratchDirectory : public ::testing::Test {
   void file(const std::wstring& name, const std::string& content = "") const {
     std::ofstream(path(name), std::ios::binary) << content;
   }
-  void directory(const std::wstring& name) const { std::filesystem::create_directories(path(name)); }
+  void directory(const std::wstring& name) const {
+    std::filesystem::create_directories(path(name));
+  }
   void attributes(const std::wstring& name, DWORD attributes) const {
     ASSERT_TRUE(::SetFileAttributesW(path(name).c_str(), attributes));
   }

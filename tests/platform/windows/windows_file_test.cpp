@@ -72,7 +72,8 @@ TEST_F(WindowsFiles, ARedirectionNamesAPathOfItsOwn) {
   out->write("x", 1);
   out->close();
   EXPECT_EQ(content(L"OUT\\LIST.TXT"), "x");
-  EXPECT_EQ(kind_of([&] { system.open_for_writing("MISSING\\LIST.TXT"); }), FailureKind::PathNotFound);
+  EXPECT_EQ(kind_of([&] { system.open_for_writing("MISSING\\LIST.TXT"); }),
+            FailureKind::PathNotFound);
 }
 
 }  // namespace

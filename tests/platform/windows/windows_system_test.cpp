@@ -61,7 +61,9 @@ TEST(WindowsSystemProgram, EnvironmentEntriesAsUtf8) {
   ASSERT_TRUE(::SetEnvironmentVariableW(L"KVL_PLATFORM_TEXT", L"Gr\u00FC\u00DFe \u263A=1"));
   WindowsSystem system;
   std::vector<std::string> entries = system.environment();
-  EXPECT_NE(std::find(entries.begin(), entries.end(), "KVL_PLATFORM_TEXT=Gr\xC3\xBC\xC3\x9F" "e \xE2\x98\xBA=1"),
+  EXPECT_NE(std::find(entries.begin(), entries.end(),
+                      "KVL_PLATFORM_TEXT=Gr\xC3\xBC\xC3\x9F"
+                      "e \xE2\x98\xBA=1"),
             entries.end());
   ::SetEnvironmentVariableW(L"KVL_PLATFORM_TEXT", nullptr);
 }
@@ -69,7 +71,8 @@ TEST(WindowsSystemProgram, EnvironmentEntriesAsUtf8) {
 TEST(WindowsSystemProgram, OwnDirectoryHoldsTheRunningProgram) {
   WindowsSystem system;
   const std::string directory = system.own_directory();
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(directory) / "platform_tests.exe")) << directory;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(directory) / "platform_tests.exe"))
+      << directory;
   EXPECT_NE(directory.back(), '\\');
 }
 
