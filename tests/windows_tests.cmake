@@ -9,8 +9,11 @@ set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine_prefix)
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
 
 # End to end: kvl.exe and kvlcmd.exe started as a Windows parent starts
-# them; the lister is a stand-in interpreter for COMSPEC.
+# them; the lister is a stand-in interpreter for COMSPEC, which the
+# launcher sets for a program started from a terminal.
 add_executable(lister e2e/windows/lister.cpp)
+add_executable(launcher e2e/windows/launcher.cpp)
+target_link_options(launcher PRIVATE -municode)
 kvl_test_program(e2e RUNS_KVL
   SOURCES
     e2e/windows/kvl_windows_e2e_test.cpp
@@ -27,7 +30,7 @@ if(EXISTS ${KVL_TERMINAL_TESTS})
   add_test(NAME WineConsole.screens COMMAND ${KVL_TERMINAL_TESTS} --gtest_filter=WineConsole.*)
   set_tests_properties(WineConsole.screens PROPERTIES
     FIXTURES_REQUIRED wine_prefix
-    ENVIRONMENT "KVL_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};KVL_WINDOWS_KVL=$<TARGET_FILE:kvl>"
+    ENVIRONMENT "KVL_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};KVL_WINDOWS_KVL=$<TARGET_FILE:kvl>;KVL_WINDOWS_LAUNCHER=$<TARGET_FILE:launcher>;KVL_WINDOWS_LISTER=$<TARGET_FILE:lister>"
     # A skip (the variables not passed) must not pass for a check.
     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 else()

@@ -1,7 +1,8 @@
 // kvl.exe's screens under wine, as a terminal shows them: wine turns the
 // Win32 console calls into the terminal's own sequences, and the harness
 // reads every cell and colour back. Run by the Windows build's tests, which
-// name the programs in KVL_WINE_RUN (its wine wrapper) and KVL_WINDOWS_KVL.
+// name the programs in KVL_WINE_RUN (its wine wrapper), KVL_WINDOWS_KVL,
+// KVL_WINDOWS_LAUNCHER and KVL_WINDOWS_LISTER (tests/e2e/windows).
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,23 @@
 namespace kvl {
 namespace {
 
+// A host path as wine names it: "/" is drive Z:.
+std::string windows_path(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + path;
+}
+
 class WineConsole : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* wine_run = std::getenv("KVL_WINE_RUN");
     const char* kvl = std::getenv("KVL_WINDOWS_KVL");
-    if (wine_run == nullptr || kvl == nullptr) GTEST_SKIP() << "run by the Windows build's tests";
+    if (wine_run == nullptr || kvl == nullptr || std::getenv("KVL_WINDOWS_LAUNCHER") == nullptr ||
+        std::getenv("KVL_WINDOWS_LISTER") == nullptr) {
+      GTEST_SKIP() << "run by the Windows build's tests";
+    }
     wine_run_ = wine_run;
     kvl_ = kvl;
     work_.mkdir("DATA");
@@ -29,9 +41,15 @@ class WineConsole : public ::testing::Test {
       work_.write(std::string("DATA/") + name, "x");
   }
 
-  TerminalRun run_kvl(const std::vector<std::string>& args) {
+  // kvl.exe with `args`; with a `comspec`, started by the launcher, which
+  // sets it (wine would set COMSPEC to cmd.exe).
+  TerminalRun run_kvl(const std::vector<std::string>& args, const std::string& comspec = "") {
     TerminalRequest request;
     request.argv = {wine_run_, kvl_};
+    if (!comspec.empty()) {
+      request.argv = {wine_run_, std::getenv("KVL_WINDOWS_LAUNCHER"), "COMSPEC=" + comspec,
+                      windows_path(kvl_)};
+    }
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     for (const char* name : {"HOME", "USER"}) {
       if (const char* value = std::getenv(name))
@@ -83,6 +101,18 @@ TEST_F(WineConsole, FailureScreen) {
   expected.text(11, 1, " " + path + "  :  Does not exist or is misspelled.", kYellow, kBlack)
       .cursor(13, 1);
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+// Printing goes on where the interpreter left the console's cursor: the
+// console is asked, not the keyboard.
+TEST_F(WineConsole, HandOverOutputStaysAboveProgress) {
+  TerminalRun run = run_kvl({"data"}, windows_path(std::getenv("KVL_WINDOWS_LISTER")));
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectedScreen expected = working_screen(6);
+  expected.text(5, 1, "lister ran", kAnyColour, kAnyColour);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+  EXPECT_EQ(work_.read("DIRS.KVL"),
+            "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A stand-in interpreter for the end-to-end tests: started as COMSPEC, it
-// records the command line it got in ARGS.TXT, writes a crafted listing to
-// DIRS.LST in its working directory and ends with status 7.
+// writes a line to standard output, records the command line it got in
+// ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
+// and ends with status 7.
 
 #include <windows.h>
 
@@ -12,6 +13,9 @@ int main() {
   const int size = ::WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8.data(), size, nullptr, nullptr);
+  // On a console the hand-over shows: printing goes on below this line.
+  std::printf("lister ran\n");
+  std::fflush(stdout);
   if (std::FILE* args = std::fopen("ARGS.TXT", "wb")) {
     std::fwrite(utf8.data(), 1, utf8.size(), args);
     std::fclose(args);
