@@ -23,8 +23,10 @@ bool is_forbidden(char c) {
 
 // A typed component is acceptable as a name: no three leading dots, no
 // second dot after the name, nothing but dots after a leading "." or "..".
+// An empty one (two separators in a row) is kept: it names nothing, so the
+// search finds nothing.
 bool is_valid_component(const std::string& name) {
-  if (name.empty()) return false;
+  if (name.empty()) return true;
   if (name[0] == '.') return name == "." || name == "..";
   std::size_t dot = name.find('.');
   return dot == std::string::npos || name.find('.', dot + 1) == std::string::npos;

@@ -1,5 +1,6 @@
 #include "kvlcmd/dir_command.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "dos/full_path.h"
 #include "dos/dos_names.h"
 #include "platform/exit_status.h"
+#include "platform/failure.h"
 
 namespace kvl {
 
@@ -30,6 +32,19 @@ void write_file_not_found(CommandOutput& output, char drive, std::string_view di
   output.buffer() += "File not found\r\n";
 }
 
+// The entries `search` finds; nothing, with the error on standard error,
+// when the directory listed can't be read: an empty listing, so that its
+// reader fails rather than taking "File not found" for an empty directory.
+std::optional<std::vector<DosEntry>> entries_of(System& system, const SearchPath& search) {
+  try {
+    return system.find_entries(search);
+  } catch (const Failure& failure) {
+    system.write_error(failure_text(failure.kind()));
+    system.write_error("\r\n");
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int run_dir(System& system, std::string_view argument, CommandOutput& output) {
@@ -45,23 +60,25 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
 
   SearchPath search = full.search;
   std::string_view directory;
-  std::vector<DosEntry> entries;
+  std::optional<std::vector<DosEntry>> found;
   if (full.ends_with_separator() || search.components.empty()) {
     search.components.push_back(std::string(kAllEntries));
     directory = without_closing_separator(full.text);
-    entries = system.find_entries(search);
+    found = entries_of(system, search);
   } else {
-    entries = system.find_entries(search);
-    if (!has_wildcards(search.components.back()) && entries.size() == 1 &&
-        entries.front().is_directory) {
+    found = entries_of(system, search);
+    if (found && !has_wildcards(search.components.back()) && found->size() == 1 &&
+        found->front().is_directory) {
       search.components.push_back(std::string(kAllEntries));
       directory = full.text;
-      entries = system.find_entries(search);
+      found = entries_of(system, search);
     } else {
       directory = parent_of(full.text);
     }
   }
 
+  if (!found) return 1;
+  const std::vector<DosEntry>& entries = *found;
   if (entries.empty()) {
     write_file_not_found(output, full.drive, directory);
     return kExitFailed;

@@ -17,10 +17,11 @@ namespace kvl {
 //   themselves, the header naming the directory they stand in.
 // Writes the listing and returns 0 when it lists at least one entry.
 // Otherwise returns 1 after writing:
-// - the header and "File not found" when nothing matches, the directory
-//   can't be read, or the path is malformed (the header then shows the
-//   argument as typed, upper-cased);
-// - "Invalid drive" alone for a drive that does not exist.
+// - the header and "File not found" when nothing matches or the path is
+//   malformed (the header then shows the argument as typed, upper-cased);
+// - "Invalid drive" alone for a drive that does not exist;
+// - nothing at all when the directory listed can't be read (access refused,
+//   an I/O error): the error goes to standard error instead.
 int run_dir(System& system, std::string_view argument, CommandOutput& output);
 
 }  // namespace kvl

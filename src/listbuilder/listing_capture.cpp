@@ -23,6 +23,16 @@ std::string_view file_name_of(std::string_view path) {
   return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
+// A listing kept by an earlier, failed run must never be read as this
+// run's, whatever the interpreter then writes; none there is no failure.
+void delete_earlier_listing(System& system) {
+  try {
+    system.delete_file(kListingFileName);
+  } catch (const Failure& failure) {
+    if (failure.kind() != FailureKind::FileNotFound) throw;
+  }
+}
+
 }  // namespace
 
 std::string interpreter_path(const std::vector<std::string>& environment,
@@ -48,6 +58,7 @@ void listing_capture(System& system, Console& console, std::string_view target_p
   const Console::ChildOutput output = interpreter == interpreter_path({}, own_directory, rule)
                                           ? Console::ChildOutput::NotOnTerminal
                                           : Console::ChildOutput::MaybeOnTerminal;
+  delete_earlier_listing(system);
 
   // Never through a shell: the target path can only name what DIR lists.
   console.release_for_child();

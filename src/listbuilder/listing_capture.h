@@ -1,6 +1,8 @@
 #pragma once
 // The listing capture: the command interpreter runs "DIR <target path>
 // >DIRS.LST" and kvl waits for it. Its exit status is never looked at.
+// A DIRS.LST already there is deleted just before the interpreter starts
+// (a refusal is a failure), so that only this run's listing is read.
 
 #include <string>
 #include <string_view>

@@ -12,7 +12,8 @@ namespace kvl {
 namespace {
 
 // The steps from the path check on; every failure leaves through the trap.
-int working_steps(System& system, Console& console, RunFiles& files, const std::string& target) {
+int working_steps(System& system, Console& console, RunFiles& files, std::unique_ptr<Lock>& lock,
+                  const std::string& target) {
   enter_invisible_state(console);
   path_check(system, console, target);
   if (target.empty()) {
@@ -24,6 +25,9 @@ int working_steps(System& system, Console& console, RunFiles& files, const std::
     return kExitUsage;
   }
   show_banner_screen(console);
+  // One run at a time in this directory, until its end step is done: two
+  // runs would share DIRS.LST and DIRS.KVL.
+  lock = system.lock_current_directory();
   listing_capture(system, console, target);
   run_type_passes(system, console, files, target);
 
@@ -40,19 +44,22 @@ int working_steps(System& system, Console& console, RunFiles& files, const std::
 
 int run(System& system, Console& console, std::string_view command_tail) {
   const std::string target = form_target_path(command_tail);
+  std::unique_ptr<Lock> lock;  // released after the end step, files closed
   RunFiles files;
   console.clear();
   int status = kExitFailed;
   bool failed = false;
   try {
-    status = working_steps(system, console, files, target);
+    status = working_steps(system, console, files, lock, target);
   } catch (...) {
     // Every exception: the trap never looks at what failed, and the end
     // step must always put the terminal back.
     failed = true;
   }
   if (failed) show_failure_screen(console, target);
-  return end_step(system, console, files, failed ? kExitFailed : status);
+  status = end_step(system, console, files, failed ? kExitFailed : status);
+  lock.reset();
+  return status;
 }
 
 }  // namespace kvl

@@ -47,6 +47,9 @@ enum class RaisePosition : std::uint16_t {
   SpawnNoMemory = 0x0111,
   SpawnNotFound = 0x0112,
   SpawnFailed = 0x0113,
+  // A host's entry search: a directory listed that can't be read.
+  ListDirectoryUnreadable = 0x0120,
+  ListDirectoryReadError = 0x0121,
 
   // 0xF000 and up: the unit tests' fake System (tests/support/fake_system).
   FakeRead = 0xF001,
@@ -59,6 +62,7 @@ enum class RaisePosition : std::uint16_t {
   FakeOpenForWriting = 0xF008,
   FakeDelete = 0xF009,
   FakeDeleteNotFound = 0xF00A,
+  FakeFindEntries = 0xF00B,
 };
 
 }  // namespace kvl

@@ -68,6 +68,12 @@ struct InterpreterRule {
   bool replace_cmd_exe = false;
 };
 
+// A held lock; destroying it releases the lock.
+class Lock {
+ public:
+  virtual ~Lock() = default;
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -91,7 +97,9 @@ class System {
   virtual std::optional<std::string> current_directory(char drive) = 0;
   // The entries that match `path`, in DOS search order. Files and
   // directories only; no hidden or system entries. Empty when nothing
-  // matches or a directory on the way does not exist.
+  // matches or a directory on the way does not exist. Raises when the
+  // directory whose entries are listed can't be read (access refused, an
+  // I/O error): that is not an empty directory.
   virtual std::vector<DosEntry> find_entries(const SearchPath& path) = 0;
   // Free space of the drive, in bytes, seen from the directory of `path`.
   virtual std::uint64_t free_space(const SearchPath& path) = 0;
@@ -99,16 +107,25 @@ class System {
   // -- files in the current directory, by DOS name ("DIRS.LST")
   // Resolution: the exact spelling, else the first match without case,
   // else (for writing) a new file of that spelling. Raise on failure.
+  // Opening never waits: a FIFO without a partner, or a device that is not
+  // ready, fails at once (a FIFO without a writer reads as empty).
   virtual std::unique_ptr<File> open_for_reading(std::string_view name) = 0;
   virtual std::unique_ptr<File> open_for_writing(std::string_view name) = 0;
   // Deletes the one ordinary file that `name` resolves to; raises when there
   // is none or the deletion is refused.
   virtual void delete_file(std::string_view name) = 0;
+  // Waits until no other run holds the current directory, then holds an
+  // exclusive advisory lock on it (the directory itself: no file is added)
+  // until the result is destroyed. Nothing, and no wait, where the file
+  // system refuses the lock: the run goes on without it.
+  virtual std::unique_ptr<Lock> lock_current_directory() = 0;
 
   // -- the terminal
   virtual bool is_terminal(int descriptor) = 0;
   // Writes to standard output; a failed write is lost, the run goes on.
   virtual void write_output(std::string_view bytes) = 0;
+  // Writes to standard error, likewise.
+  virtual void write_error(std::string_view bytes) = 0;
   virtual std::optional<TerminalSize> terminal_size() = 0;
   // Asks the terminal where its cursor is (well-formed answers only).
   virtual std::optional<CursorPosition> query_cursor_position() = 0;

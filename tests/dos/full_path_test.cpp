@@ -39,7 +39,11 @@ TEST(FullPath, FormsTheDosFullPath) {
       {"C:\\A.B.C", FullPathError::Malformed, "", ""},
       {"C:\\.HIDDEN", FullPathError::Malformed, "", ""},
       {"C:\\..X", FullPathError::Malformed, "", ""},
-      {"C:\\A\\\\B", FullPathError::Malformed, "", ""},
+      // An empty component is kept; it names nothing, so the search fails.
+      {"C:\\A\\\\B", FullPathError::None, "C:\\A\\\\B", "/\\A\\\\B"},
+      {"SUB//", FullPathError::None, "C:\\PCB\\SUB//", "^0\\SUB\\"},
+      {"//", FullPathError::None, "C://", "/\\"},
+      {"SUB//..", FullPathError::None, "C:\\PCB\\SUB/", "^0\\SUB"},
       {"\tC:\\A", FullPathError::Malformed, "", ""},
       {"C:\\A;B", FullPathError::Malformed, "", ""},
       {"C:\\A\"B", FullPathError::Malformed, "", ""},

@@ -28,18 +28,32 @@ const std::string kKvl = KVL_BINARY;
 const std::string kFive = "A        ARJ\r\nB        LZH\r\nC        ZIP\r\nD        GIF\r\nE        TXT\r\n";
 const std::vector<std::string> kFiveNames = {"A.ARJ", "B.LZH", "C.ZIP", "D.GIF", "E.TXT"};
 
-// Feeds the FIFO DIRS.LST one pass per argument. Each argument runs while
-// its pass holds the listing open; "next" puts a new FIFO in the old one's
-// place, which the next pass's opening then finds.
+// Feeds the FIFO DIRS.LST one pass per action (after kvl's process id).
+// Each action runs while its pass holds the listing open: the feeder holds
+// the FIFO open for reading and writing (so kvl's opening, which never
+// waits, finds a writer), waits until kvl has it open, writes the five
+// lines, acts, and only then lets go, so that the pass reads to its end.
+// "next" puts a new FIFO in the old one's place, held the same way, which
+// the next pass's opening then finds. No process but the feeder may hold
+// the FIFO (a timeout(1) around it would), or no pass would end.
 const char kFeed[] =
     "#!/bin/sh\n"
+    "kvl=$1; shift\n"
+    "opened() { for f in /proc/$kvl/fd/*; do [ \"$f\" -ef /proc/$$/fd/3 ] && return 0; done; return 1; }\n"
     "for action in \"$@\"; do\n"
-    "  [ \"$action\" = next ] && action='rm DIRS.LST; mkfifo DIRS.LST'\n"
-    "  { cat five; eval \"$action\"; } >DIRS.LST\n"
+    "  tries=0; until opened; do tries=$((tries + 1)); [ $tries -gt 2000 ] && exit 1; sleep 0.01; done\n"
+    "  cat five >&3\n"
+    "  if [ \"$action\" = next ]; then\n"
+    "    rm DIRS.LST; mkfifo DIRS.LST; exec 4<>DIRS.LST 3>&- 3<&4 4<&-\n"
+    "  else\n"
+    "    eval \"$action\"; exec 3>&-\n"
+    "  fi\n"
     "done\n";
 
+// The interpreter's parent is kvl; the first FIFO is held before it ends.
 std::string feeding(const std::string& actions) {
-  return "mkfifo DIRS.LST\ntimeout 20 ./feed " + actions + " </dev/null >/dev/null 2>&1 &\n";
+  return "mkfifo DIRS.LST; exec 3<>DIRS.LST\n"
+         "./feed $PPID " + actions + " </dev/null >/dev/null 2>&1 &\n";
 }
 
 struct KvlFailures : ::testing::Test {

@@ -85,16 +85,38 @@ TEST(ListingCapture, OnlyAnInterpreterOtherThanKvlcmdMayHaveMovedTheCursor) {
 
 TEST(ListingCapture, CommandOfAtMost124Characters) {
   FakeSystem system;
-  system.files["DIRS.LST"] = "old";
   Console console = make_test_console(system);
   std::string path110 = "C:\\" + std::string(107, 'A');
   EXPECT_EQ(listing_command(path110).size(), 124u);
   listing_capture(system, console, path110);
   EXPECT_EQ(system.started.size(), 1u);
 
+  // Too long: nothing is started, and an earlier listing stays.
+  system.files["DIRS.LST"] = "old";
   EXPECT_THROW(listing_capture(system, console, path110 + "A"), Failure);
   EXPECT_EQ(system.started.size(), 1u);
   EXPECT_EQ(system.files["DIRS.LST"], "old");
+}
+
+TEST(ListingCapture, AnEarlierListingGoesBeforeTheInterpreterRuns) {
+  // The interpreter writes nothing: no listing is left to be read as its.
+  FakeSystem system;
+  system.files["dirs.lst"] = "kept by a failed run";
+  bool listing_there = true;
+  system.child = [&](FakeSystem& s, const std::vector<std::string>&) { listing_there = s.files.count("dirs.lst") > 0; };
+  Console console = make_test_console(system);
+  listing_capture(system, console, "C:\\X");
+  EXPECT_FALSE(listing_there);
+  EXPECT_TRUE(system.files.empty());
+
+  // None there is no failure; a refused deletion is one, and nothing starts.
+  listing_capture(system, console, "C:\\X");
+  EXPECT_EQ(system.started.size(), 2u);
+  system.files["DIRS.LST"] = "read-only";
+  system.fail(FakeOp::Delete, FailureKind::PermissionDenied);
+  EXPECT_THROW(listing_capture(system, console, "C:\\X"), Failure);
+  EXPECT_EQ(system.started.size(), 2u);
+  EXPECT_EQ(system.files["DIRS.LST"], "read-only");
 }
 
 TEST(ListingCapture, InterpreterThatCannotStartIsAFailure) {

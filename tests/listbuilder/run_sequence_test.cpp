@@ -278,10 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"disk_full_cuts_the_last_line", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.disk_room = 30; }, kListFile.substr(0, 30), true, 5},
         FailureCase{"no_listing_left_to_delete", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::FileNotFound); },
+                    [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::FileNotFound, 1); },
                     kListFile, true, 5},
         FailureCase{"deletion_refused", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::PermissionDenied); },
+                    [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::PermissionDenied, 1); },
                     kListFile, true, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 

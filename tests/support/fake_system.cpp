@@ -105,6 +105,7 @@ std::string FakeSystem::key_of(const SearchPath& path) {
 std::vector<DosEntry> FakeSystem::find_entries(const SearchPath& path) {
   std::string key = key_of(path);
   searches.push_back(key);
+  check(FakeOp::FindEntries, RaisePosition::FakeFindEntries);
   auto it = search_results.find(key);
   if (it == search_results.end()) return {};
   return it->second;
@@ -140,6 +141,25 @@ void FakeSystem::delete_file(std::string_view name) {
     }
   }
   throw Failure(FailureKind::FileNotFound, RaisePosition::FakeDeleteNotFound);
+}
+
+namespace {
+
+class FakeLock : public Lock {
+ public:
+  explicit FakeLock(bool& held) : held_(held) { held_ = true; }
+  ~FakeLock() override { held_ = false; }
+
+ private:
+  bool& held_;
+};
+
+}  // namespace
+
+std::unique_ptr<Lock> FakeSystem::lock_current_directory() {
+  ++locks_taken;
+  if (lock_refused) return nullptr;
+  return std::make_unique<FakeLock>(lock_held);
 }
 
 bool FakeSystem::is_terminal(int descriptor) {

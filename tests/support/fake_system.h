@@ -21,6 +21,7 @@ enum class FakeOp {
   Close,
   Delete,
   RunProgram,
+  FindEntries,
 };
 
 class FakeSystem : public System {
@@ -54,6 +55,12 @@ class FakeSystem : public System {
   bool stdout_terminal = false;
   bool stdin_terminal = false;
   std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
+  // The current directory's lock: how often taken, whether held now, and
+  // whether the file system refuses it.
+  int locks_taken = 0;
+  bool lock_held = false;
+  bool lock_refused = false;
   int keys_waited = 0;
   std::optional<CursorPosition> cursor_answer;
   int cursor_queries = 0;
@@ -71,8 +78,10 @@ class FakeSystem : public System {
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   void delete_file(std::string_view name) override;
+  std::unique_ptr<Lock> lock_current_directory() override;
   bool is_terminal(int descriptor) override;
   void write_output(std::string_view bytes) override { output.append(bytes); }
+  void write_error(std::string_view bytes) override { errors.append(bytes); }
   std::optional<TerminalSize> terminal_size() override { return terminal; }
   std::optional<CursorPosition> query_cursor_position() override {
     ++cursor_queries;

@@ -87,11 +87,12 @@ TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitAreIgnored) {
 
 TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {
   // The listing is a FIFO whose writer stops after one line: the ARJ pass
-  // waits for more, with its progress message drawn.
+  // waits for more, with its progress message drawn. The writer holds the
+  // FIFO before the interpreter ends, as kvl's opening does not wait.
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     TerminalRun run = run_kvl(
-        "rm -f DIRS.LST; mkfifo DIRS.LST; (cat five; sleep 30) >DIRS.LST </dev/null 2>/dev/null &",
+        "rm -f DIRS.LST; mkfifo DIRS.LST; exec 3<>DIRS.LST; (cat five; sleep 30) >&3 </dev/null 2>/dev/null &",
         "Now Processing ARJ Archives.", signal);
     EXPECT_EQ(run.end_signal, signal);
     EXPECT_EQ(run.screen.row_text(5).substr(0, 28), "Now Processing ARJ Archives.");

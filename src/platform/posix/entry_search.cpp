@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/dos_names.h"
+#include "platform/posix/errno_failure.h"
 #include "platform/posix/host_path.h"
 
 namespace kvl {
@@ -51,8 +52,9 @@ bool is_root(int directory) {
 std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
   const DosPattern mask(pattern);
   std::vector<DosEntry> result;
+  // A directory that can't be read is not an empty one: its listing fails.
   DirectoryStream stream(directory);
-  if (!stream.is_open()) return result;  // a directory that can't be read lists nothing
+  if (!stream.is_open()) raise_errno(stream.error(), RaisePosition::ListDirectoryUnreadable);
 
   // The root has no "." and ".."; every other directory has them, whether
   // or not its file system reports them.
@@ -81,6 +83,7 @@ std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
     candidate.host_size = static_cast<unsigned char>(size);
     candidates.push_back(candidate);
   }
+  if (stream.error() != 0) raise_errno(stream.error(), RaisePosition::ListDirectoryReadError);
   std::sort(candidates.begin(), candidates.end(), before);
 
   result.reserve(result.size() + candidates.size());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -43,16 +44,29 @@ bool is_single_name(std::string_view name) {
 
 DirectoryStream::DirectoryStream(int directory) {
   Descriptor own(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!own.valid()) return;
+  if (!own.valid()) {
+    error_ = errno;
+    return;
+  }
   stream_ = ::fdopendir(own.get());
-  if (stream_ != nullptr) own.release();
+  if (stream_ != nullptr) {
+    own.release();
+  } else {
+    error_ = errno;
+  }
 }
 
 DirectoryStream::~DirectoryStream() {
   if (stream_ != nullptr) ::closedir(stream_);
 }
 
-const dirent* DirectoryStream::next() { return stream_ != nullptr ? ::readdir(stream_) : nullptr; }
+const dirent* DirectoryStream::next() {
+  if (stream_ == nullptr) return nullptr;
+  errno = 0;  // readdir tells the end from an error only by errno
+  const dirent* entry = ::readdir(stream_);
+  if (entry == nullptr && errno != 0) error_ = errno;
+  return entry;
+}
 
 bool stat_entry(int directory, const char* name, struct stat& status) {
   return ::fstatat(directory, name, &status, 0) == 0;

@@ -26,11 +26,14 @@ class DirectoryStream {
   DirectoryStream& operator=(const DirectoryStream&) = delete;
 
   bool is_open() const { return stream_ != nullptr; }
+  // Why it could not be opened, or why reading stopped early; 0 if neither.
+  int error() const { return error_; }
   // The next entry, or nullptr at the end (or on a read error).
   const dirent* next();
 
  private:
   DIR* stream_ = nullptr;
+  int error_ = 0;
 };
 
 struct HostEntry {

@@ -40,6 +40,14 @@ Place locate(std::string_view name, RaisePosition missing_position) {
   return place;
 }
 
+// Opening never waits (O_NONBLOCK: a FIFO without a partner, a device that
+// is not ready); reading and writing then do, as on any file. A FIFO opened
+// for reading without a writer reads as empty.
+void make_blocking(int descriptor, RaisePosition position) {
+  int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) raise_errno(errno, position);
+}
+
 }  // namespace
 
 std::size_t PosixFile::read(char* data, std::size_t size) {
@@ -71,11 +79,12 @@ void PosixFile::close() {
 std::unique_ptr<File> open_named_for_reading(std::string_view name) {
   Place place = locate(name, RaisePosition::ReadDirectoryMissing);
   if (!place.host) throw Failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
-  Descriptor file(::openat(place.directory.get(), place.host->c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor file(::openat(place.directory.get(), place.host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) {
     if (errno == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
     raise_errno(errno, RaisePosition::ReadOpenError);
   }
+  make_blocking(file.get(), RaisePosition::ReadOpenError);
   struct stat status {};
   if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::ReadIsDirectory);
   return std::make_unique<PosixFile>(std::move(file));
@@ -84,8 +93,10 @@ std::unique_ptr<File> open_named_for_reading(std::string_view name) {
 std::unique_ptr<File> open_named_for_writing(std::string_view name) {
   Place place = locate(name, RaisePosition::WriteDirectoryMissing);
   const std::string& host = place.host ? *place.host : place.name;
-  Descriptor file(::openat(place.directory.get(), host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.valid()) raise_errno(errno, RaisePosition::WriteOpenError);
+  Descriptor file(
+      ::openat(place.directory.get(), host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!file.valid()) raise_errno(errno, RaisePosition::WriteOpenError);  // a FIFO without a reader: ENXIO
+  make_blocking(file.get(), RaisePosition::WriteOpenError);
   return std::make_unique<PosixFile>(std::move(file));
 }
 

@@ -10,6 +10,7 @@
 
 #include "dos/dos_names.h"
 #include "platform/posix/child_process.h"
+#include "platform/posix/directory_lock.h"
 #include "platform/posix/entry_search.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/terminal_query.h"
@@ -35,6 +36,17 @@ std::optional<std::string> working_directory() {
     }
     if (errno != ERANGE) return std::nullopt;
     buffer.resize(buffer.size() * 2);
+  }
+}
+
+void write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;  // lost, as a write to a closed pipe is lost; the run goes on
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
   }
 }
 
@@ -97,18 +109,13 @@ std::unique_ptr<File> PosixSystem::open_for_writing(std::string_view name) { ret
 
 void PosixSystem::delete_file(std::string_view name) { delete_named_file(name); }
 
+std::unique_ptr<Lock> PosixSystem::lock_current_directory() { return lock_directory("."); }
+
 bool PosixSystem::is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
 
-void PosixSystem::write_output(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;  // lost, as a write to a closed pipe is lost; the run goes on
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
+void PosixSystem::write_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+
+void PosixSystem::write_error(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 std::optional<TerminalSize> PosixSystem::terminal_size() {
   winsize size {};

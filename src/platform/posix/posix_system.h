@@ -22,9 +22,11 @@ class PosixSystem : public System {
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   void delete_file(std::string_view name) override;
+  std::unique_ptr<Lock> lock_current_directory() override;
 
   bool is_terminal(int descriptor) override;
   void write_output(std::string_view bytes) override;
+  void write_error(std::string_view bytes) override;
   std::optional<TerminalSize> terminal_size() override;
   std::optional<CursorPosition> query_cursor_position() override;
   void wait_for_key() override;
