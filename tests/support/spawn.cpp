@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/posix/descriptor.h"
+#include "support/sanitizer_log.h"
 #include "support/temp_dir.h"
 
 namespace kvl {
@@ -52,6 +53,8 @@ class SpawnAttributes {
 int spawn_and_wait(std::vector<std::string> argv, std::vector<std::string> environment,
                    SpawnActions& actions, SpawnAttributes* attributes) {
   if (environment.empty()) environment = {"PATH=/usr/bin:/bin", "LANG=C"};
+  SanitizerLog sanitizers;
+  environment = sanitizers.environment(std::move(environment));
   std::vector<char*> args = c_strings(argv);
   std::vector<char*> envp = c_strings(environment);
   pid_t pid;
@@ -60,7 +63,11 @@ int spawn_and_wait(std::vector<std::string> argv, std::vector<std::string> envir
   if (error != 0) throw std::runtime_error("cannot start " + argv[0]);
   std::optional<int> status = wait_for_child(pid);
   if (!status) throw std::runtime_error("lost the child " + argv[0]);
-  return exit_status_of(*status);
+  int exit_status = exit_status_of(*status);
+  std::string command;
+  for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
+  sanitizers.check(command, exit_status);
+  return exit_status;
 }
 
 }  // namespace

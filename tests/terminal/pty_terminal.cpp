@@ -13,6 +13,7 @@
 
 #include "platform/posix/descriptor.h"
 #include "support/pseudo_terminal.h"
+#include "support/sanitizer_log.h"
 #include "support/spawn.h"
 #include "terminal/vterm_screen.h"
 
@@ -57,7 +58,8 @@ int count_cursor_reports(const std::string& answers) {
 TerminalRun run_in_terminal(const TerminalRequest& request) {
   // Everything the child needs is made before the fork.
   std::vector<std::string> argv = request.argv;
-  std::vector<std::string> env = environment_of(request);
+  SanitizerLog sanitizers;
+  std::vector<std::string> env = sanitizers.environment(environment_of(request));
   std::vector<char*> argv_pointers = c_strings(argv);
   std::vector<char*> env_pointers = c_strings(env);
   // The child reports that it holds the terminal, then waits for the word to
@@ -148,6 +150,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
   std::optional<int> status = wait_for_child_until(pid, deadline, run.timed_out);
   if (status && WIFEXITED(*status)) run.exit_status = WEXITSTATUS(*status);
   if (status && WIFSIGNALED(*status)) run.end_signal = WTERMSIG(*status);
+  sanitizers.check(argv[0], run.exit_status);
   // The master side reads the settings of the terminal the program had.
   termios settings {};
   run.line_input_at_exit = ::tcgetattr(pty.master(), &settings) == 0 &&
