@@ -120,6 +120,8 @@ std::optional<std::wstring> search_directory(const SearchPath& path, std::size_t
     for (unsigned i = 0; i < path.parents; ++i) directory += L"..\\";
   }
   for (std::size_t i = 0; i < count && i < path.components.size(); ++i) {
+    // An empty component names nothing; the host would read "\\" as "\".
+    if (path.components[i].empty()) return std::nullopt;
     directory += wide_from_cp437(path.components[i]);
     directory += L'\\';
   }

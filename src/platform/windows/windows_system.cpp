@@ -137,8 +137,10 @@ bool WindowsSystem::is_terminal(int descriptor) {
   return ::GetConsoleMode(standard_handle(descriptor), &mode) != 0;
 }
 
-void WindowsSystem::write_output(std::string_view bytes) {
-  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+void write_all(DWORD standard_handle, std::string_view bytes) {
+  HANDLE output = ::GetStdHandle(standard_handle);
   while (!bytes.empty()) {
     DWORD put = 0;
     const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
@@ -147,6 +149,12 @@ void WindowsSystem::write_output(std::string_view bytes) {
     bytes.remove_prefix(put);
   }
 }
+
+}  // namespace
+
+void WindowsSystem::write_output(std::string_view bytes) { write_all(STD_OUTPUT_HANDLE, bytes); }
+
+void WindowsSystem::write_error(std::string_view bytes) { write_all(STD_ERROR_HANDLE, bytes); }
 
 std::optional<TerminalSize> WindowsSystem::terminal_size() {
   std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = console_info();

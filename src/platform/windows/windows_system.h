@@ -36,11 +36,15 @@ class WindowsSystem : public System {
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   void delete_file(std::string_view name) override;
+  // Not yet a lock: runs in one directory go on without one here.
+  std::unique_ptr<Lock> lock_current_directory() override { return nullptr; }
 
   // A standard handle is a terminal when it is a console.
   bool is_terminal(int descriptor) override;
   // WriteFile, byte for byte, no text-mode conversion.
   void write_output(std::string_view bytes) override;
+  // The same, to standard error.
+  void write_error(std::string_view bytes) override;
   // The console window's size.
   std::optional<TerminalSize> terminal_size() override;
   // Where the console's cursor stands in its window, clamped to 80x25.
