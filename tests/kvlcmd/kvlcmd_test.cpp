@@ -207,6 +207,17 @@ TEST_F(Kvlcmd, WriteFailureKeepsWhatTheDiskTook) {
   EXPECT_EQ(system.open_files(), 0);
 }
 
+TEST_F(Kvlcmd, UnreadableDirectoryListsNothing) {
+  // The directory's own entry is found, its entries can't be read: not
+  // "File not found", which would read as an empty directory.
+  system.fail(FakeOp::FindEntries, FailureKind::PermissionDenied, 1);
+  EXPECT_EQ(run("DIR C:\\PCB\\PCBUTIL >DIRS.LST"), 1);
+  EXPECT_EQ(system.files["DIRS.LST"], "");
+  EXPECT_EQ(system.errors, "Permission denied\r\n");
+  EXPECT_EQ(system.output, "");
+  EXPECT_EQ(system.open_files(), 0);
+}
+
 TEST_F(Kvlcmd, CloseFailureIsReported) {
   system.fail(FakeOp::Close, FailureKind::DeviceIoError);
   EXPECT_EQ(run("DIR C:\\PCB\\PCBUTIL >DIRS.LST"), 1);

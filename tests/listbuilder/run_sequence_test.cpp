@@ -132,6 +132,33 @@ TEST(RunSequence, AnyExceptionEndsOnTheFailureScreenWithTheTerminalFinished) {
   }
 }
 
+TEST(RunSequence, DirectoryLockHeldFromTheCaptureToTheEnd) {
+  Machine m;
+  bool held_by_the_interpreter = false;
+  m.system.child = [&](FakeSystem& s, const std::vector<std::string>&) {
+    held_by_the_interpreter = s.lock_held;
+    s.files["DIRS.LST"] = kListing;
+  };
+  EXPECT_EQ(m.run("C:\\PCB\\PCBUTIL"), 0);
+  EXPECT_TRUE(held_by_the_interpreter);
+  EXPECT_FALSE(m.system.lock_held);
+  EXPECT_EQ(m.system.locks_taken, 1);
+
+  // Where the file system refuses the lock, the run goes on without it.
+  Machine refused;
+  refused.system.lock_refused = true;
+  EXPECT_EQ(refused.run("C:\\PCB\\PCBUTIL"), 0);
+  EXPECT_EQ(refused.system.files["DIRS.KVL"], kListFile);
+}
+
+TEST(RunSequence, EmptyComponentFailsAtTheSearch) {
+  // It names nothing: the current-directory line, then the failure screen.
+  Machine m;
+  EXPECT_EQ(m.run("PCB//"), 1);
+  EXPECT_EQ(m.system.output, "C:\\WORK\r\n" + failure_screen("PCB//"));
+  EXPECT_EQ(m.system.searches, std::vector<std::string>{"^0\\PCB\\\\*.*"});
+}
+
 TEST(RunSequence, EmptyPathInAnEmptyRootFails) {
   Machine m;
   m.system.cwd = "";

@@ -17,6 +17,11 @@ bool names(const std::string& entry, const std::string& name) {
 
 }  // namespace
 
+SanitizerLog::SanitizerLog() {
+  // A child may run as another user (a test of permissions, as root).
+  std::filesystem::permissions(directory_.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+}
+
 std::vector<std::string> SanitizerLog::environment(std::vector<std::string> environment) const {
   for (const char* name : kOptions) {
     const char* value = std::getenv(name);

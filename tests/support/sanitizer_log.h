@@ -19,6 +19,7 @@ inline constexpr int kSanitizerExitStatus = 86;
 
 class SanitizerLog {
  public:
+  SanitizerLog();
   // `environment` with this process's sanitizer options added (unless it
   // names them) and pointed at this log; unchanged outside a sanitizer run.
   std::vector<std::string> environment(std::vector<std::string> environment) const;

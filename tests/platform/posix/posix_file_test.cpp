@@ -1,6 +1,7 @@
 // Files by DOS name against real host directories.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/failure.h"
 #include "platform/posix/posix_system.h"
@@ -80,6 +81,23 @@ TEST_F(PosixFiles, FailuresOfOpeningAndDeleting) {
   EXPECT_EQ(failure_of([&] { system.open_for_writing("NOPE/OUT.TXT"); }), FailureKind::PathNotFound);
   EXPECT_TRUE(exists("sub.dir"));
   EXPECT_TRUE(exists("PIPE"));
+}
+
+TEST_F(PosixFiles, OpeningNeverWaits) {
+  // A FIFO without a reader can't be opened for writing; one without a
+  // writer opens for reading and reads as empty. Both at once, and what is
+  // opened is blocking again.
+  fifo("DIRS.KVL");
+  fifo("DIRS.LST");
+  ::alarm(5);  // an opening that waits ends this test program instead
+  EXPECT_EQ(failure_of([&] { system.open_for_writing("DIRS.KVL"); }), FailureKind::DeviceUnavailable);
+  std::unique_ptr<File> listing = system.open_for_reading("DIRS.LST");
+  char byte;
+  EXPECT_EQ(listing->read(&byte, 1), 0u);
+  std::unique_ptr<File> null = system.open_for_writing("/dev/null");
+  null->write("x", 1);
+  null->close();
+  ::alarm(0);
 }
 
 TEST_F(PosixFiles, AHostPathResolvesItsLastComponent) {

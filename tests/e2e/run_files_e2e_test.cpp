@@ -1,0 +1,212 @@
+// The run's own files under faults a user's scripts meet: FIFOs that would
+// hang an opening, a listing kept from an earlier run, several runs at once
+// in one directory, a directory that can't be read, an empty component.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dos/dos_names.h"
+#include "support/expected_text.h"
+#include "support/spawn.h"
+#include "support/temp_dir.h"
+
+namespace kvl::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKvl = KVL_BINARY;
+const std::string kKvlcmd = fs::path(KVL_BINARY).parent_path() / "kvlcmd";
+
+int progress_shown(const std::string& output) {
+  int shown = 0;
+  for (std::size_t at = output.find("Now Processing"); at != std::string::npos;
+       at = output.find("Now Processing", at + 1)) {
+    ++shown;
+  }
+  return shown;
+}
+
+// Runs as another user than the owner of the test's files: root can read
+// and delete anything. Empty when the test already runs unprivileged.
+std::vector<std::string> as_another_user() {
+  if (::geteuid() != 0) return {};
+  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
+
+struct RunFiles : ::testing::Test {
+  TempDir data;  // the directory listed: A.ZIP
+  TempDir work;  // the current directory of the run
+
+  void SetUp() override { data.write("A.ZIP", "x"); }
+
+  std::string target() const { return upper_ascii(data.path()); }
+  void interpreter(const std::string& script) const {
+    work.write("interp", "#!/bin/sh\n" + script);
+    ::chmod((work / "interp").c_str(), 0755);
+  }
+  // kvl on `path`, with the script above as its interpreter if `own`.
+  Outcome kvl(const std::string& path, bool own, const std::vector<std::string>& before = {}) const {
+    std::vector<std::string> argv = before;
+    argv.push_back(kKvl);
+    argv.push_back(path);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    if (own) env.push_back("COMSPEC=" + (work / "interp"));
+    return run_captured(argv, work.path(), env);
+  }
+};
+
+// Opening DIRS.KVL or DIRS.LST never waits for a FIFO's partner.
+TEST_F(RunFiles, FifosEndOnTheFailureScreenAtOnce) {
+  struct Case {
+    const char* name;
+    bool list_fifo;      // DIRS.KVL a FIFO before the run
+    bool listing_fifo;   // DIRS.LST a FIFO before the run (default interpreter)
+    const char* script;  // else: the interpreter leaves one
+    int progress;
+  };
+  const Case cases[] = {
+      {"list_file_is_a_fifo", true, false, nullptr, 0},
+      {"listing_is_a_fifo_before_the_run", false, true, nullptr, 1},
+      {"interpreter_leaves_a_fifo", false, false, "rm -f DIRS.LST; mkfifo DIRS.LST\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work / "DIRS.KVL");
+    fs::remove(work / "DIRS.LST");
+    for (auto [fifo, name] : {std::pair{c.list_fifo, "DIRS.KVL"}, std::pair{c.listing_fifo, "DIRS.LST"}}) {
+      if (fifo) {
+        ASSERT_EQ(::mkfifo((work / name).c_str(), 0644), 0);
+      }
+    }
+    if (c.script) interpreter(c.script);
+    auto start = std::chrono::steady_clock::now();
+    // A hang is killed after 10 s rather than holding the suite.
+    Outcome out = kvl(data.path(), c.script != nullptr, {"/usr/bin/timeout", "-s", "KILL", "10"});
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(out.status, 1);
+    EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+    EXPECT_EQ(progress_shown(out.output), c.progress);
+    EXPECT_LT(took, std::chrono::seconds(1));
+  }
+}
+
+TEST_F(RunFiles, ListingKeptFromAnEarlierRunIsNeverRead) {
+  // The interpreter writes nothing: the run fails at the listing's first
+  // opening, and an earlier DIRS.KVL stays.
+  work.write("DIRS.LST", "OLD      ZIP\r\n");
+  work.write("DIRS.KVL", "earlier");
+  interpreter("exit 0\n");
+  Outcome out = kvl(data.path(), true);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+  EXPECT_FALSE(work.exists("DIRS.LST"));
+  EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
+}
+
+TEST_F(RunFiles, ListingThatCannotBeDeletedFailsBeforeTheInterpreter) {
+  // Root's read-only DIRS.LST in a world-writable directory with the sticky
+  // bit, as in /tmp: another user may neither overwrite nor delete it.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+  work.write("DIRS.LST", "OLD      ZIP\r\n");
+  ::chmod((work / "DIRS.LST").c_str(), 0444);
+  ::chmod(work.path().c_str(), 01777);
+  Outcome out = kvl(data.path(), false, as_another_user());
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+  EXPECT_EQ(progress_shown(out.output), 0);
+  EXPECT_EQ(work.read("DIRS.LST"), "OLD      ZIP\r\n");
+  EXPECT_FALSE(work.exists("DIRS.KVL"));
+}
+
+// Runs started together in one directory, each on its own target, take
+// turns. The interpreter first copies DIRS.KVL aside: what the run before
+// it left, whole; and it dawdles, so that runs without the lock overlap.
+TEST_F(RunFiles, RunsInOneDirectoryTakeTurns) {
+  constexpr int kRuns = 8;
+  std::vector<std::string> targets;
+  std::vector<std::string> lists;
+  for (int run = 0; run < kRuns; ++run) {
+    std::string name = "D" + std::to_string(run);
+    data.mkdir(name);
+    std::string list;
+    for (const char* extension : {"ARJ", "ZIP", "TXT"}) {
+      std::string file = "F" + std::to_string(run) + "." + extension;
+      data.write(name + "/" + file, "x");
+      list += upper_ascii(data / name) + "\\" + file + "\r\n";
+    }
+    targets.push_back(data / name);
+    lists.push_back(list);
+  }
+  interpreter("[ -e DIRS.KVL ] && cp DIRS.KVL \"kept.$$\"\nsleep 0.05\nexec '" + kKvlcmd + "' \"$@\"\n");
+
+  std::vector<Outcome> outcomes(kRuns);
+  std::vector<std::thread> runs;
+  for (int run = 0; run < kRuns; ++run) {
+    runs.emplace_back([&, run] { outcomes[run] = kvl(targets[run], true); });
+  }
+  for (std::thread& run : runs) run.join();
+
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(outcomes[run].status, 0);
+    EXPECT_TRUE(outcomes[run].output.ends_with(kProgress + kDone)) << outcomes[run].output;
+  }
+  // Every run's list, whole, once: the last in DIRS.KVL, the others as the
+  // next run found them.
+  std::vector<std::string> found = {work.read("DIRS.KVL")};
+  for (const auto& entry : fs::directory_iterator(work.path())) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with("kept.")) found.push_back(work.read(name));
+  }
+  std::sort(found.begin(), found.end());
+  std::sort(lists.begin(), lists.end());
+  EXPECT_EQ(found, lists);
+  EXPECT_FALSE(work.exists("DIRS.LST"));
+}
+
+// A directory that can't be read is not an empty one.
+TEST_F(RunFiles, UnreadableDirectoryFails) {
+  data.mkdir("PRIVATE");
+  data.write("PRIVATE/B.ZIP", "x");
+  ::chmod((data / "PRIVATE").c_str(), ::geteuid() == 0 ? 0700 : 0);
+  ::chmod(work.path().c_str(), 0777);
+  const std::string private_dir = data / "PRIVATE";
+
+  Outcome out = kvl(private_dir, false, as_another_user());
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(out.output.ends_with(failure_screen(upper_ascii(private_dir)))) << out.output;
+  EXPECT_EQ(work.read("DIRS.LST"), "");
+  EXPECT_EQ(work.read("DIRS.KVL"), "");
+
+  // kvlcmd itself: its error on standard error, nothing in the listing.
+  std::vector<std::string> argv = as_another_user();
+  argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" /C \"DIR $1 >OUT.LST\" 2>ERR; echo $?", kKvlcmd, private_dir});
+  Outcome listed = run_captured(argv, work.path());
+  EXPECT_EQ(listed.output, "1\n");
+  EXPECT_EQ(work.read("OUT.LST"), "");
+  EXPECT_EQ(work.read("ERR"), "Permission denied\r\n");
+  ::chmod((data / "PRIVATE").c_str(), 0755);  // so that the directory can go
+}
+
+TEST_F(RunFiles, EmptyComponentFailsAfterTheCurrentDirectoryLine) {
+  work.mkdir("SUB");
+  std::string directory = "C:" + upper_ascii(work.path());
+  std::replace(directory.begin(), directory.end(), '/', '\\');
+  Outcome out = kvl("SUB//", false);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(out.output.starts_with(directory + "\r\n")) << out.output;
+  EXPECT_TRUE(out.output.ends_with(failure_screen("SUB//"))) << out.output;
+  EXPECT_FALSE(work.exists("DIRS.LST"));
+}
+
+}  // namespace
+}  // namespace kvl::e2e
