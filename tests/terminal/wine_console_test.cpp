@@ -5,6 +5,7 @@
 // KVL_WINDOWS_LAUNCHER and KVL_WINDOWS_LISTER (tests/e2e/windows).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -100,6 +101,18 @@ TEST_F(WineConsole, FailureScreen) {
   ExpectedScreen expected = error_screen(kBlack, kBlack, "KVL Error -->  ");
   expected.text(11, 1, " " + path + "  :  Does not exist or is misspelled.", kYellow, kBlack)
       .cursor(13, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+// A Unix FIFO named DIRS.KVL is a pipe to kvl.exe, which would take the
+// list and keep none of it: the run fails instead of reporting it saved.
+TEST_F(WineConsole, AFifoListFileFails) {
+  ASSERT_EQ(::mkfifo((work_ / "DIRS.KVL").c_str(), 0644), 0);
+  TerminalRun run = run_kvl({"data"});
+  EXPECT_EQ(run.exit_status, 1);
+  ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
+  expected.text(10, 14, " DATA  :  Does not exist or is misspelled.", kYellow, kBlack)
+      .cursor(11, 1);
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 

@@ -64,11 +64,18 @@ std::unique_ptr<File> open_windows_file_for_writing(std::string_view name) {
   const std::wstring wide = wide_from_cp437(name);
   // Created when missing, emptied when present; a read-only file refuses,
   // as on DOS (and under wine run by root, which would empty it).
-  if (is_read_only(wide))
+  if (is_read_only(wide)) {
     throw Failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
+  }
   Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) raise_last_error(RaisePosition::WriteOpenError);
+  // A pipe of that name (under wine, a Unix FIFO) takes every write and
+  // keeps nothing when no one reads it: the list would be reported as
+  // saved and be gone. It is refused like a FIFO without a reader on POSIX.
+  if (::GetFileType(file.get()) == FILE_TYPE_PIPE) {
+    throw Failure(FailureKind::DeviceUnavailable, RaisePosition::WriteOpenError);
+  }
   return std::make_unique<WindowsFile>(std::move(file));
 }
 
