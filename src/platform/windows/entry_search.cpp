@@ -6,6 +6,7 @@
 #include "dos/dos_names.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/windows_failure.h"
 
 namespace kvl {
 
@@ -36,6 +37,21 @@ DosEntry make_entry(std::string name, const WIN32_FIND_DATAW& data) {
   return entry;
 }
 
+bool is_nothing_there(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct Candidate {
   NameKey key;
   std::wstring host;  // the host's spelling: case twins (wine on a Linux
@@ -48,7 +64,12 @@ std::vector<DosEntry> list_directory(const std::wstring& directory, std::string_
   WIN32_FIND_DATAW data;
   FindHandle search(::FindFirstFileExW((directory + L"*").c_str(), FindExInfoStandard, &data,
                                        FindExSearchNameMatch, nullptr, 0));
-  if (!search.valid()) return {};
+  // Nothing there (an empty root), or a directory on the way missing, lists
+  // nothing; a directory that can't be read is not an empty one.
+  if (!search.valid()) {
+    if (is_nothing_there(::GetLastError())) return {};
+    raise_last_error(RaisePosition::ListDirectoryUnreadable);
+  }
 
   std::vector<DosEntry> dots;
   std::vector<Candidate> candidates;
@@ -65,6 +86,8 @@ std::vector<DosEntry> list_directory(const std::wstring& directory, std::string_
     if (!mask.matches(key)) continue;
     candidates.push_back(Candidate{key, data.cFileName, make_entry(std::move(*name), data)});
   } while (::FindNextFileW(search.get(), &data));
+  if (::GetLastError() != ERROR_NO_MORE_FILES)
+    raise_last_error(RaisePosition::ListDirectoryReadError);
 
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.key != b.key) return a.key < b.key;

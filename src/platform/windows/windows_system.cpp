@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/dos_names.h"
+#include "platform/windows/directory_lock.h"
 #include "platform/windows/entry_search.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
@@ -131,6 +132,8 @@ std::unique_ptr<File> WindowsSystem::open_for_writing(std::string_view name) {
 }
 
 void WindowsSystem::delete_file(std::string_view name) { delete_windows_file(name); }
+
+std::unique_ptr<Lock> WindowsSystem::lock_current_directory() { return lock_directory(L"."); }
 
 bool WindowsSystem::is_terminal(int descriptor) {
   DWORD mode = 0;

@@ -36,8 +36,8 @@ class WindowsSystem : public System {
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   void delete_file(std::string_view name) override;
-  // Not yet a lock: runs in one directory go on without one here.
-  std::unique_ptr<Lock> lock_current_directory() override { return nullptr; }
+  // A named mutex for the current directory's full path.
+  std::unique_ptr<Lock> lock_current_directory() override;
 
   // A standard handle is a terminal when it is a console.
   bool is_terminal(int descriptor) override;
