@@ -25,6 +25,7 @@ struct TerminalCapabilities {
   std::string clear_to_line_end;
   std::string scroll_forward;      // ind, at the bottom of the scroll region
   std::string reset_attributes;    // sgr0
+  std::string reset_colours;       // op: the terminal's own colour pair
   std::string bold;
   std::string hide_cursor;         // civis
   std::string show_cursor;         // cnorm

@@ -113,6 +113,7 @@ class TerminalDisplay : public Display {
     if (keep_cursor) info.put(caps_.restore_cursor, bytes);
     if (autowrap_off_) info.put(caps_.autowrap_on, bytes);
     info.put(caps_.reset_attributes, bytes);
+    info.put(caps_.reset_colours, bytes);
     info.put(caps_.show_cursor, bytes);
     return bytes;
   }
@@ -144,7 +145,9 @@ class TerminalDisplay : public Display {
     send(caps_.scroll_region_reset);
     cursor_known_ = false;
     if (autowrap_off_) send(caps_.autowrap_on);
+    // sgr0 need not reset the colours: op does.
     send(caps_.reset_attributes);
+    send(caps_.reset_colours);
     attribute_known_ = false;
     move_to(screen.row(), screen.column());
     send(caps_.show_cursor);

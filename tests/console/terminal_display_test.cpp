@@ -20,6 +20,7 @@ const std::string kScrollRegionReset = "\x1B[1;25r";
 const std::string kShowCursor = "\x1B[?12l\x1B[?25h";
 const std::string kHideCursor = "\x1B[?25l";
 const std::string kResetAttributes = "\x1B(B\x1B[m";
+const std::string kResetColours = "\x1B[39;49m";
 
 std::string at(int row, int column) {
   return "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -227,7 +228,7 @@ TEST_F(TerminalDisplayTest, HandOverShowsTheCursorAndResetsTheRegion) {
   show_banner_screen(console);
   sent();
   console.release_for_child();
-  EXPECT_EQ(sent(), kScrollRegionReset + kResetAttributes + at(5, 1) + kShowCursor);
+  EXPECT_EQ(sent(), kScrollRegionReset + kResetAttributes + kResetColours + at(5, 1) + kShowCursor);
 
   // The child left the cursor on row 7: printing goes on there, in the
   // terminal state set again.
@@ -270,7 +271,8 @@ TEST_F(TerminalDisplayTest, FinishResetsAndShowsTheCursorWithoutTouchingCells) {
   show_usage_screen(console, kTrailingBackslashError);
   sent();
   console.finish();
-  EXPECT_EQ(sent(), kScrollRegionReset + kResetAttributes + at(11, 1) + kShowCursor);
+  EXPECT_EQ(sent(),
+            kScrollRegionReset + kResetAttributes + kResetColours + at(11, 1) + kShowCursor);
   console.finish();
   EXPECT_EQ(sent(), "");
 }
@@ -305,7 +307,12 @@ TEST_F(TerminalDisplayTest, AutowrapIsOffWhereColumn80WouldWrapAtOnce) {
 TEST_F(TerminalDisplayTest, ResetSequenceKeepsTheCursorWhereItIs) {
   Console console = console_for("TERM=xterm-256color");
   EXPECT_EQ(console.reset_sequence(),
-            "\x1B" "7" + kScrollRegionReset + "\x1B" "8" + kResetAttributes + kShowCursor);
+            "\x1B"
+            "7" +
+                kScrollRegionReset +
+                "\x1B"
+                "8" +
+                kResetAttributes + kResetColours + kShowCursor);
   system.terminal = TerminalSize{50, 132};
   Console tall = Console::for_standard_output(system);
   EXPECT_NE(tall.reset_sequence().find("\x1B[1;50r"), std::string::npos);
