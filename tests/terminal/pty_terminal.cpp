@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -78,6 +79,9 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
     char byte = 0;
     if (::write(ready_write.get(), "+", 1) != 1 || ::read(go_read.get(), &byte, 1) != 1) return 125;
     if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) return 126;
+    // A program ended by SIGQUIT leaves no core file behind.
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     ::execve(argv_pointers[0], argv_pointers.data(), env_pointers.data());
     return 127;
   });

@@ -109,10 +109,11 @@ bool gone(pid_t pid) {
   return false;
 }
 
-// SIGHUP (the terminal closed) and SIGTERM at each point of a run: kvl ends
-// by the signal itself, with the terminal put back (the fixture checks
-// attributes, cursor, scroll region and line input) and no interpreter left.
-TEST_F(KvlSignals, HangUpAndTermEndKvlWithTheTerminalPutBackAtEveryPoint) {
+// SIGHUP (the terminal closed), SIGTERM and one more signal that ends a
+// process by default at each point of a run: kvl ends by the signal itself,
+// with the terminal put back (attributes, cursor, scroll region and line
+// input) and no interpreter left.
+TEST_F(KvlSignals, EndingSignalsEndKvlWithTheTerminalPutBackAtEveryPoint) {
   const std::string long_path(100000, 'A');
   fs::create_symlink("/dev/full", work_ / "DIRS.KVL");
   const struct {
@@ -121,18 +122,25 @@ TEST_F(KvlSignals, HangUpAndTermEndKvlWithTheTerminalPutBackAtEveryPoint) {
     std::string interpreter;  // its pid goes to the file "pid"
     std::string prompt;       // the signal comes once the screen shows it
     bool at_cursor_query;
+    int other_signal;
   } points[] = {
       // The failure line of a path of 300,000 characters is far more than
       // the terminal takes in at once: kvl is in the middle of drawing it.
-      {"drawing", {long_path, long_path, long_path}, "", "KVL Error -->", false},
+      {"drawing", {long_path, long_path, long_path}, "", "KVL Error -->", false, SIGQUIT},
       {"waiting for the interpreter",
        {"data"},
        "echo $$ >pid; printf 'hung\\n'; exec sleep 30",
        "hung",
-       false},
+       false,
+       SIGUSR1},
       // An interpreter that writes to the terminal: kvl asks where it left
       // the cursor, and the answer never comes.
-      {"cursor query", {"data"}, "echo $$ >pid; printf 'child\\n'; cat five >DIRS.LST", "", true},
+      {"cursor query",
+       {"data"},
+       "echo $$ >pid; printf 'child\\n'; cat five >DIRS.LST",
+       "",
+       true,
+       SIGALRM},
       // The last-resort end: a blanks-only rest fails the ARJ pass, then the
       // list file, the full device, can't take its pending line. The signal
       // comes while the prompt waits for a key with echo off.
@@ -140,11 +148,12 @@ TEST_F(KvlSignals, HangUpAndTermEndKvlWithTheTerminalPutBackAtEveryPoint) {
        {"data"},
        "echo $$ >pid; printf 'A        ARJ\\r\\n   ' >DIRS.LST",
        "Hit any key to return to system",
-       false},
+       false,
+       SIGQUIT},
   };
   for (const auto& p : points) {
-    for (int signal : {SIGHUP, SIGTERM}) {
-      SCOPED_TRACE(std::string(p.point) + (signal == SIGHUP ? ", SIGHUP" : ", SIGTERM"));
+    for (int signal : {SIGHUP, SIGTERM, p.other_signal}) {
+      SCOPED_TRACE(std::string(p.point) + ", " + sigabbrev_np(signal));
       std::error_code ignored;
       fs::remove(work_ / "pid", ignored);
       TerminalRequest request;

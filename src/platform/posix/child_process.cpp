@@ -28,9 +28,10 @@ class SpawnAttributes {
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int signal_number : kDefaultSignals) {
-      // A caller's nohup holds for the interpreter too.
-      const bool hang_up_or_end = signal_number == SIGHUP || signal_number == SIGTERM;
-      if (hang_up_or_end && ignored_from_start(signal_number)) continue;
+      // A caller's nohup holds for the interpreter too; SIGINT and SIGQUIT
+      // come back at their defaults, so that Ctrl-C stops a hung one.
+      const bool keyboard = signal_number == SIGINT || signal_number == SIGQUIT;
+      if (!keyboard && ignored_from_start(signal_number)) continue;
       sigaddset(&defaults, signal_number);
     }
     sigset_t empty;
@@ -98,8 +99,9 @@ void run_child_program(const std::string& program, const std::vector<std::string
   if (error == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::SpawnNotFound);
   if (error != 0) raise_errno(error, RaisePosition::SpawnFailed);
 
-  // SIGTERM and SIGHUP go on to the child, and kvl ends by them only once
-  // the child has: no interpreter is left writing DIRS.LST behind kvl.
+  // SIGTERM, SIGHUP and the like go on to the child, and kvl ends by them
+  // only once the child has: no interpreter is left writing DIRS.LST
+  // behind kvl.
   passed_on.pass_to(child);
   siginfo_t ended{};
   while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&

@@ -9,7 +9,15 @@ namespace kvl {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, but for the faults
+// of the program itself (SIGSEGV and the like) and SIGPIPE, which is
+// ignored.
+constexpr int kEndingSignals[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+
+// The keyboard's interrupts stay with the child: kvl ignores them while it
+// waits. The others go on to it.
+bool passed_on(int signal_number) { return signal_number != SIGINT && signal_number != SIGQUIT; }
 
 // Read from the handler, so fixed buffers and flags only; the signal fences
 // keep the compiler from moving a write of the data past its flag.
@@ -43,7 +51,7 @@ sigset_t g_ignored_from_start;
 
 extern "C" void on_ending_signal(int signal_number) {
   const pid_t child = static_cast<pid_t>(g_child);
-  if (child > 0 && signal_number != SIGINT) {
+  if (child > 0 && passed_on(signal_number)) {
     ::kill(child, signal_number);
     if (g_passed_on == 0) g_passed_on = signal_number;
     return;
@@ -103,8 +111,9 @@ void end_by_signal(int signal_number) { put_terminal_back_and_end(signal_number)
 
 SignalsPassedOn::SignalsPassedOn() {
   sigemptyset(&held_);
-  sigaddset(&held_, SIGTERM);
-  sigaddset(&held_, SIGHUP);
+  for (int signal_number : kEndingSignals) {
+    if (passed_on(signal_number)) sigaddset(&held_, signal_number);
+  }
   hold(held_, SIG_BLOCK, &previous_mask_);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // How signals end kvl. SIGPIPE is ignored for the whole run (a write to a
-// closed pipe is lost and the run goes on). SIGINT, SIGTERM and SIGHUP end
-// the program after the terminal's input settings, attributes, scroll
-// region and cursor have been put back, and then by the signal itself, so
-// that the caller's wait status tells what happened. While the interpreter
-// runs, SIGTERM and SIGHUP are passed on to it and kvl ends only once it
-// has. A signal ignored when kvl started stays ignored (nohup).
+// closed pipe is lost and the run goes on). SIGINT, SIGTERM, SIGHUP and
+// every other signal whose default action ends a process (SIGQUIT, SIGUSR1,
+// SIGALRM, ...; not the faults such as SIGSEGV) end the program after the
+// terminal's input settings, attributes, scroll region and cursor have
+// been put back, and then by the signal itself, so that the caller's wait
+// status tells what happened. While the interpreter runs, SIGINT and
+// SIGQUIT are ignored (they reach it from the keyboard), and the others
+// are passed on to it, kvl ending only once it has. A signal ignored when
+// kvl started stays ignored (nohup).
 
 #include <signal.h>
 #include <sys/types.h>
@@ -17,8 +20,8 @@ namespace kvl {
 
 void install_exit_signals(const std::string& terminal_reset);
 
-// Whether kvl was started with SIGINT, SIGTERM or SIGHUP ignored; kvl
-// leaves such a signal ignored.
+// Whether kvl was started with one of those signals ignored; kvl leaves
+// such a signal ignored.
 bool ignored_from_start(int signal_number);
 
 // While the terminal's input settings are changed (echo off for the key
@@ -30,9 +33,10 @@ void restore_input_settings_on_exit(int descriptor, const termios* settings);
 // action restored, the signal raised again.
 [[noreturn]] void end_by_signal(int signal_number);
 
-// SIGTERM and SIGHUP around a child: held back from construction (none may
-// slip in between the spawn and knowing the child), passed on to the child
-// from pass_to() to stop(), and back to ending kvl after destruction.
+// The signals passed on to a child (SIGTERM, SIGHUP, ...): held back from
+// construction (none may slip in between the spawn and knowing the child),
+// passed on to the child from pass_to() to stop(), and back to ending kvl
+// after destruction.
 class SignalsPassedOn {
  public:
   SignalsPassedOn();
