@@ -120,22 +120,50 @@ TEST(TerminalQuery, NoAnswerInTimeIsNoPosition) {
   EXPECT_EQ(pty.report(), "none restored");
 }
 
+// What input is left on the terminal, read without waiting.
+std::string left_to_read() {
+  termios settings {};
+  ::tcgetattr(STDIN_FILENO, &settings);
+  termios now = settings;
+  now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  now.c_cc[VMIN] = 0;
+  now.c_cc[VTIME] = 2;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
+  char left[8] = {};
+  ssize_t got = ::read(STDIN_FILENO, left, sizeof left);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+  return std::string("left:") + std::string(left, got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
+// Keys typed ahead, a whole line or one still being typed, are no answer:
+// there is no query, and the keys stay for the next reader.
+TEST(TerminalQuery, TypedAheadInputIsLeftAloneAndNotAsked) {
+  for (const std::string keys : {"abc\n", "abc"}) {
+    SCOPED_TRACE(keys);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    Descriptor go_read(go[0]);
+    Descriptor go_write(go[1]);
+    Pty pty([&] {
+      char byte = 0;
+      if (::read(go_read.get(), &byte, 1) != 1) return std::string("no go");
+      std::string asked = query_report();  // first, then what is left
+      return asked + " " + left_to_read();
+    });
+    ASSERT_TRUE(pty.started());
+    pty.type(keys);
+    EXPECT_EQ(pty.received(3), "abc");  // echoed: the keys wait in the input
+    ASSERT_EQ(::write(go_write.get(), "+", 1), 1);
+    EXPECT_EQ(pty.report(), "none left:" + keys + " restored");
+  }
+}
+
 TEST(TerminalQuery, WaitForKeyDiscardsTypedAheadInput) {
   Pty pty([] {
     PosixSystem system;
     system.wait_for_key();
-    // What is left after the one key: read without waiting.
-    termios settings {};
-    ::tcgetattr(STDIN_FILENO, &settings);
-    termios now = settings;
-    now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-    now.c_cc[VMIN] = 0;
-    now.c_cc[VTIME] = 2;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
-    char left[8] = {};
-    ssize_t got = ::read(STDIN_FILENO, left, sizeof left);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
-    return std::string("left:") + std::string(left, got > 0 ? static_cast<std::size_t>(got) : 0);
+    // What is left after the one key.
+    return left_to_read();
   });
   ASSERT_TRUE(pty.started());
   pty.type("a");  // typed ahead, during the pause
