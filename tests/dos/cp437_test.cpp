@@ -33,6 +33,7 @@ TEST(Cp437Test, AsciiFallback) {
       {0xDA, '+'}, {0xC4, '-'}, {0xBF, '+'}, {0xB3, '|'}, {0xC0, '+'}, {0xD9, '+'},
       {0xCD, '-'}, {0xBA, '|'}, {0xC5, '+'}, {0xB0, '?'}, {0xDB, '?'}, {0x81, '?'},
       {0x1B, '?'}, {0x07, '?'}, {0x7F, '?'}, {0x00, ' '}, {0x41, 'A'}, {0x7E, '~'},
+      {0xFF, ' '},  // a no-break space, blank on the screen
   };
   for (auto [byte, expected] : cases) EXPECT_EQ(cp437_to_ascii(byte), expected) << int(byte);
 }

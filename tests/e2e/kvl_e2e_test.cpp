@@ -70,6 +70,15 @@ TEST_F(Fixture, LowerCaseArgumentAndRelativePath) {
   EXPECT_EQ(work.read("DIRS.KVL"), "SUB\\A.ZIP\r\n");
 }
 
+TEST_F(Fixture, ArgumentsJoinIntoOneTargetPath) {
+  // The shell split "two words" in two: kvl joins them with one blank.
+  data.mkdir("two words");
+  data.write("two words/A.ZIP", "x");
+  Outcome out = kvl({data / "two", "words"});
+  EXPECT_EQ(out.status, 0) << out.output;
+  EXPECT_EQ(work.read("DIRS.KVL"), target() + "/TWO WORDS\\A.ZIP\r\n");
+}
+
 TEST_F(Fixture, TranscriptOfTheRedirectedRun) {
   Outcome out = kvl({data.path()});
   std::string name = upper_ascii(std::filesystem::path(data.path()).filename().string());

@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"long_tail_lf_cr_dropped", std::string(20, 'X') + "\n\rY\r\nB\r\n",
                    {"XXXXXXXXXXXX", "B"}},
         ReaderCase{"long_tail_eof_mark", std::string(20, 'X') + "\x1A" ",B\r\n", {"XXXXXXXXXXXX"}},
+        // Data ends at the mark even when the buffer is refilled after it.
+        ReaderCase{"eof_mark_then_more_than_a_buffer",
+                   "A\r\n\x1A" + std::string(EntryReader::kBufferSize + 50000, 'B') + "\r\nC        ZIP\r\n", {"A"}},
         ReaderCase{"tail_across_buffers", "NEWS     TXT" + std::string(EntryReader::kBufferSize, 'Y') + ",B\r\n",
                    {"NEWS     TXT", "B"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -304,6 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "", true, 5},
         FailureCase{"disk_full_cuts_the_last_line", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.disk_room = 30; }, kListFile.substr(0, 30), true, 5},
+        // The sixth close: DIRS.KVL at the end of the run (a quota, a
+        // network file system): not "Done".
+        FailureCase{"list_file_close_fails", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) { m.system.fail(FakeOp::Close, FailureKind::DiskFull, 5, 1); },
+                    kListFile, true, 5},
         FailureCase{"no_listing_left_to_delete", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::FileNotFound, 1); },
                     kListFile, true, 5},
@@ -313,25 +318,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
+  // A read error in the ZIP pass, then the end step's closes: of DIRS.LST
+  // (the third close of all), of DIRS.KVL with its pending lines.
   struct Case {
-    bool terminals;
-    int close_skip;  // the close that fails too; -1 for none
+    bool input_terminal;
+    bool output_terminal;
+    bool list_write_fails;
+    bool listing_close_fails;
     std::string messages;
     int keys;
   };
   const std::string disk_full = "\r\nDisk full in line 400 of module KVL      at address 0000:F002\r\n";
   const std::string close_error = "\r\nDevice I/O error in line 400 of module KVL      at address 0000:F004\r\n";
+  const std::string prompt = "\r\nHit any key to return to system\r\n";
   const Case cases[] = {
-      {false, -1, disk_full, 0},
-      {true, -1, disk_full + "\r\nHit any key to return to system\r\n", 1},
-      {true, 2, close_error + disk_full + "\r\nHit any key to return to system\r\n", 1},
+      {false, false, true, false, disk_full, 0},
+      {true, true, true, false, disk_full + prompt, 1},
+      {true, true, true, true, close_error + disk_full + prompt, 1},
+      // DIRS.LST alone: DIRS.KVL is closed cleanly, the prompt still comes.
+      {true, true, false, true, close_error + prompt, 1},
+      // The prompt needs both streams on the terminal.
+      {true, false, true, false, disk_full, 0},
+      {false, true, true, false, disk_full, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.messages);
     Machine m;
-    m.system.stdout_terminal = m.system.stdin_terminal = c.terminals;
+    m.system.stdin_terminal = c.input_terminal;
+    m.system.stdout_terminal = c.output_terminal;
     m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 4);
-    m.system.fail(FakeOp::Write, FailureKind::DiskFull);
-    if (c.close_skip >= 0) m.system.fail(FakeOp::Close, FailureKind::DeviceIoError, c.close_skip, 1);
+    if (c.list_write_fails) m.system.fail(FakeOp::Write, FailureKind::DiskFull);
+    if (c.listing_close_fails) m.system.fail(FakeOp::Close, FailureKind::DeviceIoError, 2, 1);
     EXPECT_EQ(m.run("C:\\PCB\\PCBUTIL"), 1);
     EXPECT_TRUE(m.system.output.ends_with(failure_screen("C:\\PCB\\PCBUTIL") + c.messages))
         << m.system.output;

@@ -119,6 +119,10 @@ std::uint64_t free_space_of(const SearchPath& path) {
   Descriptor directory = open_search_directory(path, depth);
   struct statvfs status {};
   if (!directory.valid() || ::fstatvfs(directory.get(), &status) != 0) return 0;
+  return available_bytes(status);
+}
+
+std::uint64_t available_bytes(const struct statvfs& status) {
   return static_cast<std::uint64_t>(status.f_bavail) * static_cast<std::uint64_t>(status.f_frsize);
 }
 

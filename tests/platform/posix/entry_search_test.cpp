@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/posix/entry_search.h"
 #include "platform/posix/posix_system.h"
 #include "support/scratch_directory.h"
 
@@ -161,6 +162,16 @@ TEST_F(EntrySearch, FreeSpaceOfTheDirectorySearched) {
   EXPECT_GT(system.free_space(relative({"SUB", "*.*"})), 0u);
   EXPECT_GT(system.free_space(SearchPath{true, 0, {"*.*"}}), 0u);
   EXPECT_EQ(system.free_space(relative({"NOPE", "*.*"})), 0u);
+}
+
+TEST(FreeSpace, BlocksAvailableToTheUserInFragments) {
+  struct statvfs status {};
+  status.f_bsize = 8192;
+  status.f_frsize = 4096;
+  status.f_blocks = 1u << 30;
+  status.f_bfree = 3000000;
+  status.f_bavail = 2000000;  // past 4 GiB in bytes: 64 bits
+  EXPECT_EQ(available_bytes(status), 2000000ull * 4096);
 }
 
 TEST_F(EntrySearch, CurrentDirectoryInDosForm) {
