@@ -1,34 +1,40 @@
 #!/usr/bin/env bash
-# Times kvl against `ls -l` and `find` on directories of 1,000, 10,000 and
-# 100,000 entries, and on a listing of one 1 GiB line, and prints a table of
-# median wall times, their ratios and peak resident memory.
+# Times kvl against a floor (the least any lister must do), `ls -l` and
+# `find` on directories of 1,000, 10,000 and 100,000 entries, and on a
+# listing of one 1 GiB line, and prints a table of median wall times, their
+# ratios and peak resident memory. bench/README.md tells the method.
 #
-#   bench/run.sh            # 10 timed runs per command
-#   KVL_BENCH_RUNS=30 bench/run.sh
+#   bench/run.sh            # 21 timed rounds per directory
+#   KVL_BENCH_RUNS=41 bench/run.sh
 #
 # Run by hand: timings depend on the machine and are no pass/fail check.
-# Needs hyperfine and GNU time (installed with apt-get when missing), and
+# Needs a C compiler and GNU time (installed with apt-get when missing), and
 # about 2 GiB free under /tmp.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build/bench
-runs=${KVL_BENCH_RUNS:-10}
+runs=${KVL_BENCH_RUNS:-21}
 sizes=(1000 10000 100000)
 
 # -- tools ------------------------------------------------------------------
-"$root/scripts/setup.sh" hyperfine time
+"$root/scripts/setup.sh" time
 
-# -- a release build of its own ---------------------------------------------
-echo "Building a release build in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKVL_TESTS=OFF >/dev/null
-cmake --build "$build" --target kvl kvlcmd -j"$(nproc)" >/dev/null
-kvl=$build/kvl
-kvlcmd=$build/kvlcmd
+# -- the release build, and the two helpers of the benchmark -----------------
+echo "Building the release preset"
+(cd "$root" && cmake --preset release >/dev/null &&
+  cmake --build --preset release --target kvl kvlcmd -j"$(nproc)" >/dev/null)
+kvl=$root/build/release/kvl
+kvlcmd=$root/build/release/kvlcmd
 
 scratch=$(mktemp -d /tmp/kvl-bench.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/cwd"  # kvl writes DIRS.LST and DIRS.KVL into its current directory
+cc=${CC:-cc}
+for tool in floor pairs; do
+  "$cc" -O2 -Wall -Wextra -Werror -o "$scratch/$tool" "$root/bench/$tool.c"
+done
+floor=$scratch/floor
+pairs=$scratch/pairs
 
 # -- test directories ---------------------------------------------------------
 # make_directory DIR COUNT: COUNT entries, one in ten of each kind: the five
@@ -75,9 +81,6 @@ EOF
 chmod +x "$scratch/line-interpreter"
 
 # -- measuring ----------------------------------------------------------------
-# median_of CSV ROW: the median (seconds) of the ROW-th command of a
-# hyperfine CSV; counted from the end, as a command may hold commas.
-median_of() { awk -F, -v row="$2" 'NR == row + 1 { print $(NF - 4) }' "$1"; }
 # peak_kib COMMAND...: the maximum resident set size that GNU time reports.
 peak_kib() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -85,6 +88,11 @@ peak_kib() {
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+# check WHAT VALUE LIMIT: one line saying whether VALUE <= LIMIT.
+check() {
+  awk -v what="$1" -v v="$2" -v limit="$3" \
+    'BEGIN { printf "%s %s (target <= %s) %s\n", what, v, limit, (v <= limit ? "met" : "NOT met") }'
+}
 
 cd "$scratch/cwd"
 rows=()
@@ -92,12 +100,10 @@ checks=()
 for n in "${sizes[@]}"; do
   dir=$scratch/d$n
   echo "Timing $n entries"
-  hyperfine -N --style basic --warmup 3 --runs "$runs" --output null \
-    --export-csv "$scratch/t$n.csv" \
-    "$kvl $dir" "ls -l $dir" "find $dir -maxdepth 1 -printf '%s %t %f\n'" >/dev/null
-  kvl_s=$(median_of "$scratch/t$n.csv" 1)
-  ls_s=$(median_of "$scratch/t$n.csv" 2)
-  find_s=$(median_of "$scratch/t$n.csv" 3)
+  # One round runs each command once, in turn; medians of $runs rounds.
+  "$pairs" "$runs" 3 "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- ls -l "$dir" \
+    -- find "$dir" -maxdepth 1 -printf '%s %t %f\n' >"$scratch/t$n.txt"
+  { read -r kvl_s _; read -r floor_s _; read -r ls_s _; read -r find_s _; } <"$scratch/t$n.txt"
 
   # GNU time sees kvl's child only as the kernel folds it in (the larger of
   # the two), so each program is also measured alone: kvlcmd writing the
@@ -109,36 +115,38 @@ for n in "${sizes[@]}"; do
   chmod +x "$scratch/d$n-interpreter"
   own_kib=$(COMSPEC=$scratch/d$n-interpreter peak_kib "$kvl" "$dir")
 
-  rows+=("| $n | $(ms "$kvl_s") | $(ms "$ls_s") | $(ms "$find_s") | $(ratio "$kvl_s" "$ls_s") | $(ratio "$kvl_s" "$find_s") | $(mib "$run_kib") | $(mib "$cmd_kib") | $(mib "$own_kib") |")
-  if ((n >= 10000)); then
-    checks+=("$(awk -v n="$n" -v a="$(ratio "$kvl_s" "$ls_s")" -v b="$(ratio "$kvl_s" "$find_s")" 'BEGIN {
-      printf "%s entries: kvl/ls %s (target <= 1.0) %s, kvl/find %s (target <= 1.3) %s",
-        n, a, (a <= 1.0 ? "met" : "NOT met"), b, (b <= 1.3 ? "met" : "NOT met") }')")
-  fi
+  to_floor=$(ratio "$kvl_s" "$floor_s")
+  to_ls=$(ratio "$kvl_s" "$ls_s")
+  to_find=$(ratio "$kvl_s" "$find_s")
+  rows+=("| $n | $(ms "$kvl_s") | $(ms "$floor_s") | $(ms "$ls_s") | $(ms "$find_s") | $to_floor | $to_ls | $to_find | $(mib "$run_kib") | $(mib "$cmd_kib") | $(mib "$own_kib") |")
+  case $n in
+    1000) checks+=("$(check "$n entries: kvl/floor" "$to_floor" 1.6)") ;;
+    10000) checks+=("$(check "$n entries: kvl/floor" "$to_floor" 1.5)"
+                    "$(check "$n entries: kvl/ls" "$to_ls" 0.6)") ;;
+    100000) checks+=("$(check "$n entries: kvl/floor" "$to_floor" 1.2)") ;;
+  esac
   if ((n == 100000)); then
-    checks+=("$(awk -v k="$run_kib" -v c="$cmd_kib" -v o="$own_kib" 'BEGIN { m = k; if (c > m) m = c; if (o > m) m = o
-      printf "100000 entries: peak RSS %.1f MiB (target <= 16) %s", m / 1024, (m <= 16384 ? "met" : "NOT met") }')")
+    peak=$(printf '%s\n' "$run_kib" "$cmd_kib" "$own_kib" | sort -n | tail -1)
+    checks+=("$(check "$n entries: peak RSS MiB" "$(mib "$peak")" 16)")
   fi
 done
 
 echo "Timing the 1 GiB line"
 export COMSPEC=$scratch/line-interpreter
-hyperfine -N --style basic --warmup 1 --runs 3 --output null \
-  --export-csv "$scratch/line.csv" "$kvl $scratch/d1000" >/dev/null
-line_s=$(median_of "$scratch/line.csv" 1)
+"$pairs" 3 1 "$kvl" "$scratch/d1000" >"$scratch/line.txt"
+read -r line_s _ <"$scratch/line.txt"
 line_kib=$(peak_kib "$kvl" "$scratch/d1000")
 unset COMSPEC
-rows+=("| one 1 GiB line | $(ms "$line_s") | | | | | $(mib "$line_kib") | | |")
-checks+=("$(awk -v k="$line_kib" 'BEGIN {
-  printf "1 GiB line: peak RSS %.1f MiB (target <= 8) %s", k / 1024, (k <= 8192 ? "met" : "NOT met") }')")
+rows+=("| one 1 GiB line | $(ms "$line_s") | | | | | | | $(mib "$line_kib") | | |")
+checks+=("$(check "1 GiB line: peak RSS MiB" "$(mib "$line_kib")" 8)")
 
 # -- the table ------------------------------------------------------------------
 echo
-echo "Median wall time in ms of $runs runs (3 for the 1 GiB line); peak resident memory in MiB"
+echo "Median wall time in ms of $runs interleaved rounds (3 for the 1 GiB line); peak resident memory in MiB"
 echo "(kvl run: kvl with kvlcmd as its child; kvlcmd: the listing alone; kvl alone: its interpreter only links the listing in)."
 echo
-echo "| listing | kvl | ls -l | find | kvl/ls | kvl/find | RSS kvl run | RSS kvlcmd | RSS kvl alone |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| listing | kvl | floor | ls -l | find | kvl/floor | kvl/ls | kvl/find | RSS kvl run | RSS kvlcmd | RSS kvl alone |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 printf '%s\n' "${rows[@]}"
 echo
 printf '%s\n' "${checks[@]}"
