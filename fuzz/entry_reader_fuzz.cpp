@@ -85,8 +85,9 @@ class LiteralReader {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   // The first byte picks how the file hands out its bytes, so entries cross
-  // buffer refills at every offset.
-  std::size_t chunk = 1 + data[0] % 16;
+  // buffer refills at every offset; from F0h on, it hands out all it can, so
+  // entries are also read straight from a full buffer.
+  std::size_t chunk = data[0] >= 0xF0 ? size : 1 + data[0] % 16;
   const char* bytes = reinterpret_cast<const char*>(data + 1);
   std::size_t length = size - 1;
 

@@ -1,5 +1,7 @@
 #include "listbuilder/entry_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/failure.h"
@@ -15,6 +17,10 @@ constexpr int kComma = 0x2C;
 constexpr int kCr = 0x0D;
 constexpr int kLf = 0x0A;
 constexpr int kNul = 0x00;
+constexpr int kEndOfData = 0x1A;
+// How far read_plain looks for the end of an entry: past it, a long line
+// is left to the bulk skip of read_unquoted.
+constexpr std::size_t kPlainScanLimit = 256;
 
 }  // namespace
 
@@ -75,10 +81,42 @@ ListingEntry EntryReader::read_entry() {
   if (first == kQuote) {
     advance();
     read_quoted(entry);
-  } else {
+  } else if (!read_plain(entry)) {
     read_unquoted(entry);
   }
   return entry;
+}
+
+bool EntryReader::read_plain(ListingEntry& entry) {
+  // The bytes that end a plain entry, or that make it one for read_unquoted.
+  static constexpr auto kStops = [] {
+    std::array<bool, 256> stops{};
+    for (int c : {kCr, kComma, kLf, kNul, kEndOfData}) stops[static_cast<std::size_t>(c)] = true;
+    return stops;
+  }();
+  const char* const start = buffer_.get() + position_;
+  const char* const buffer_end = buffer_.get() + length_;
+  const char* const end =
+      length_ - position_ > kPlainScanLimit ? start + kPlainScanLimit : buffer_end;
+  if (start == end || *start == kTab || *start == kQuote) return false;
+  const char* p = start;
+  while (p != end && !kStops[static_cast<unsigned char>(*p)]) ++p;
+  // The CR's LF must be in the buffer too, to be told from a refill.
+  if (p == end || !(*p == kComma || (*p == kCr && p + 1 != buffer_end))) return false;
+
+  // The head, less the trailing blanks that nothing but blanks follow.
+  const char* head_end = p - start > static_cast<std::ptrdiff_t>(ListingEntry::kHeadSize)
+                             ? start + ListingEntry::kHeadSize
+                             : p;
+  const char* kept = head_end;
+  if (std::find_if(head_end, p, [](char c) { return c != kBlank; }) == p) {
+    while (kept != start && kept[-1] == kBlank) --kept;
+  }
+  for (const char* c = start; c != kept; ++c) entry.append(*c);
+
+  if (*p++ == kCr && *p == kLf) ++p;
+  position_ = static_cast<std::size_t>(p - buffer_.get());
+  return true;
 }
 
 void EntryReader::read_quoted(ListingEntry& entry) {

@@ -69,6 +69,10 @@ class EntryReader {
 
   void read_quoted(ListingEntry& entry);
   void read_unquoted(ListingEntry& entry);
+  // The common entry, read straight from the buffer: no quote, TAB, LF, NUL
+  // or end of data before the comma or CR that ends it, all within the
+  // buffer. False, with nothing consumed, for any other entry.
+  bool read_plain(ListingEntry& entry);
 
   File& file_;
   std::unique_ptr<char[]> buffer_;

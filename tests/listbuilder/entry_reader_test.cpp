@@ -89,6 +89,38 @@ INSTANTIATE_TEST_SUITE_P(
                    {"NEWS     TXT", "B"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Short entries are read straight from the buffer; one whose CR is the
+// buffer's last byte must still take the LF at the start of the next fill,
+// so the empty line after it stays an entry of its own.
+TEST(EntryReader, CrAtTheEndOfAFullBufferTakesTheNextLf) {
+  constexpr std::size_t kLines = (EntryReader::kBufferSize - 2) / 3;
+  static_assert(2 + 3 * kLines + 2 == EntryReader::kBufferSize);
+  std::string listing = "\r\n";
+  for (std::size_t i = 0; i < kLines; ++i) listing += "A\r\n";
+  listing += "B\r\n\r\nC\r\n";
+  ASSERT_EQ(listing[EntryReader::kBufferSize - 1], '\r');
+  std::vector<std::string> expected{""};
+  expected.insert(expected.end(), kLines, "A");
+  expected.insert(expected.end(), {"B", "", "C"});
+  EXPECT_EQ(heads_of(listing), expected);
+}
+
+// Around the length up to which an entry's end is looked for in one sweep,
+// a line reads the same: its head, without the blanks that only blanks follow.
+TEST(EntryReader, LinesAroundTheSweepLengthReadAlike) {
+  for (std::size_t length : {250u, 255u, 256u, 257u, 300u}) {
+    const std::string blanks(length - 3, ' ');
+    EXPECT_EQ(heads_of("AB" + blanks + "X\r\nZ\r\n"),
+              (std::vector<std::string>{"AB          ", "Z"}))
+        << length;
+    EXPECT_EQ(heads_of("AB" + blanks + " \r\nZ\r\n"), (std::vector<std::string>{"AB", "Z"}))
+        << length;
+    EXPECT_EQ(heads_of("AB" + blanks + "\n\rX\r\nZ\r\n"),
+              (std::vector<std::string>{"AB          ", "Z"}))
+        << length;
+  }
+}
+
 TEST(EntryReader, EmptyListingFailsAtFirstRead) {
   FakeSystem system;
   for (std::string listing : {""s, "\x1A" "ABC"s, "    "s}) {
