@@ -1,7 +1,6 @@
 #include "listbuilder/entry_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "platform/failure.h"
@@ -88,19 +87,19 @@ ListingEntry EntryReader::read_entry() {
 }
 
 bool EntryReader::read_plain(ListingEntry& entry) {
-  // The bytes that end a plain entry, or that make it one for read_unquoted.
-  static constexpr auto kStops = [] {
-    std::array<bool, 256> stops{};
-    for (int c : {kCr, kComma, kLf, kNul, kEndOfData}) stops[static_cast<std::size_t>(c)] = true;
-    return stops;
-  }();
   const char* const start = buffer_.get() + position_;
   const char* const buffer_end = buffer_.get() + length_;
   const char* const end =
       length_ - position_ > kPlainScanLimit ? start + kPlainScanLimit : buffer_end;
   if (start == end || *start == kTab || *start == kQuote) return false;
-  const char* p = start;
-  while (p != end && !kStops[static_cast<unsigned char>(*p)]) ++p;
+  // The first of the bytes that end a plain entry or make it one for
+  // read_unquoted; each search is bounded by the nearest find so far.
+  const char* p = end;
+  for (char c : {'\r', ',', '\n', '\0', '\x1A'}) {
+    if (const void* found = std::memchr(start, c, static_cast<std::size_t>(p - start))) {
+      p = static_cast<const char*>(found);
+    }
+  }
   // The CR's LF must be in the buffer too, to be told from a refill.
   if (p == end || !(*p == kComma || (*p == kCr && p + 1 != buffer_end))) return false;
 
