@@ -9,17 +9,17 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: floor DIR OUT\n");
     return 2;
   }
-  DIR *dir = opendir(argv[1]);
+  DIR* dir = opendir(argv[1]);
   if (!dir) {
     perror(argv[1]);
     return 1;
   }
-  FILE *out = fopen(argv[2], "w");
+  FILE* out = fopen(argv[2], "w");
   if (!out) {
     perror(argv[2]);
     return 1;
@@ -28,7 +28,7 @@ int main(int argc, char **argv) {
   static char buffer[1 << 20];
   setvbuf(out, buffer, _IOFBF, sizeof buffer);
   int fd = dirfd(dir);
-  struct dirent *entry;
+  struct dirent* entry;
   struct stat st;
   while ((entry = readdir(dir))) {
     if (fstatat(fd, entry->d_name, &st, 0) == 0)

@@ -16,12 +16,12 @@
 #include <sys/wait.h>
 #include <time.h>
 
-extern char **environ;
+extern char** environ;
 
 enum { MAX_COMMANDS = 16 };
 
-static int compare(const void *a, const void *b) {
-  double x = *(const double *)a, y = *(const double *)b;
+static int compare(const void* a, const void* b) {
+  double x = *(const double*)a, y = *(const double*)b;
   return (x > y) - (x < y);
 }
 
@@ -32,7 +32,7 @@ static double now(void) {
 }
 
 /* Runs one command and returns its wall time, or -1 when it failed. */
-static double run(char **argv) {
+static double run(char** argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -42,8 +42,7 @@ static double run(char **argv) {
   pid_t pid;
   int status = -1;
   int error = posix_spawnp(&pid, argv[0], &actions, NULL, argv, environ);
-  if (error == 0 && waitpid(pid, &status, 0) < 0)
-    status = -1;
+  if (error == 0 && waitpid(pid, &status, 0) < 0) status = -1;
   double elapsed = now() - start;
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -53,7 +52,7 @@ static double run(char **argv) {
   return elapsed;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 4) {
     fprintf(stderr, "usage: pairs RUNS WARMUP COMMAND... [-- COMMAND...]...\n");
     return 2;
@@ -63,12 +62,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "pairs: RUNS must be at least 1, WARMUP at least 0\n");
     return 2;
   }
-  char **commands[MAX_COMMANDS];
+  char** commands[MAX_COMMANDS];
   int count = 0;
   commands[count++] = &argv[3];
   for (int i = 3; i < argc; ++i) {
-    if (strcmp(argv[i], "--") != 0)
-      continue;
+    if (strcmp(argv[i], "--") != 0) continue;
     argv[i] = NULL; /* ends the command before it */
     if (i + 1 == argc || count == MAX_COMMANDS) {
       fprintf(stderr, "pairs: an empty command, or more than %d\n", MAX_COMMANDS);
@@ -76,21 +74,18 @@ int main(int argc, char **argv) {
     }
     commands[count++] = &argv[i + 1];
   }
-  double *times = calloc((size_t)count * (size_t)runs, sizeof *times);
-  if (!times)
-    return 1;
+  double* times = calloc((size_t)count * (size_t)runs, sizeof *times);
+  if (!times) return 1;
   for (int round = -warmup; round < runs; ++round) {
     for (int k = 0; k < count; ++k) {
       int c = ((round % count) + count + k) % count;
       double t = run(commands[c]);
-      if (t < 0)
-        return 1;
-      if (round >= 0)
-        times[c * runs + round] = t;
+      if (t < 0) return 1;
+      if (round >= 0) times[c * runs + round] = t;
     }
   }
   for (int c = 0; c < count; ++c) {
-    double *mine = &times[c * runs];
+    double* mine = &times[c * runs];
     qsort(mine, (size_t)runs, sizeof *mine, compare);
     double median = runs % 2 ? mine[runs / 2] : (mine[runs / 2 - 1] + mine[runs / 2]) / 2;
     printf("%.6f %.6f\n", median, mine[0]);

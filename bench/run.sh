@@ -4,7 +4,7 @@
 # listing of one 1 GiB line, and prints a table of median wall times, their
 # ratios and peak resident memory. bench/README.md tells the method.
 #
-#   bench/run.sh            # 21 timed rounds per directory
+#   bench/run.sh            # 21 timed rounds per directory (105 at 1,000 entries)
 #   KVL_BENCH_RUNS=41 bench/run.sh
 #
 # Run by hand: timings depend on the machine and are no pass/fail check.
@@ -99,9 +99,11 @@ rows=()
 checks=()
 for n in "${sizes[@]}"; do
   dir=$scratch/d$n
-  echo "Timing $n entries"
-  # One round runs each command once, in turn; medians of $runs rounds.
-  "$pairs" "$runs" 3 "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- ls -l "$dir" \
+  rounds=$runs
+  ((n > 1000)) || rounds=$((runs * 5))  # cheap rounds, the noisiest medians
+  echo "Timing $n entries ($rounds rounds)"
+  # One round runs each command once, in turn; medians of $rounds rounds.
+  "$pairs" "$rounds" 3 "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- ls -l "$dir" \
     -- find "$dir" -maxdepth 1 -printf '%s %t %f\n' >"$scratch/t$n.txt"
   { read -r kvl_s _; read -r floor_s _; read -r ls_s _; read -r find_s _; } <"$scratch/t$n.txt"
 
@@ -142,7 +144,7 @@ checks+=("$(check "1 GiB line: peak RSS MiB" "$(mib "$line_kib")" 8)")
 
 # -- the table ------------------------------------------------------------------
 echo
-echo "Median wall time in ms of $runs interleaved rounds (3 for the 1 GiB line); peak resident memory in MiB"
+echo "Median wall time in ms of $runs interleaved rounds ($((runs * 5)) at 1000 entries, 3 for the 1 GiB line); peak resident memory in MiB"
 echo "(kvl run: kvl with kvlcmd as its child; kvlcmd: the listing alone; kvl alone: its interpreter only links the listing in)."
 echo
 echo "| listing | kvl | floor | ls -l | find | kvl/floor | kvl/ls | kvl/find | RSS kvl run | RSS kvlcmd | RSS kvl alone |"
@@ -153,4 +155,4 @@ printf '%s\n' "${checks[@]}"
 echo
 echo "Machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' | head -1)," \
   "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory," \
-  "$(uname -sr), /tmp on $(df -T /tmp | awk 'NR == 2 { print $2 }')"
+  "$(uname -sr), /tmp on $(df -T /tmp | awk 'NR == 2 { print $2 }'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
