@@ -42,6 +42,7 @@ enum class RaisePosition : std::uint16_t {
   DeleteDirectoryMissing = 0x010A,
   DeleteNotFound = 0x010B,
   DeleteError = 0x010C,
+  ReadIsDevice = 0x010D,
   // A host's start of the command interpreter.
   SpawnAttributes = 0x0110,
   SpawnNoMemory = 0x0111,

@@ -108,7 +108,8 @@ class System {
   // Resolution: the exact spelling, else the first match without case,
   // else (for writing) a new file of that spelling. Raise on failure.
   // Opening never waits: a FIFO without a partner, or a device that is not
-  // ready, fails at once (a FIFO without a writer reads as empty).
+  // ready, fails at once (a FIFO without a writer reads as empty). Only a
+  // file or a FIFO is opened for reading, never a device.
   virtual std::unique_ptr<File> open_for_reading(std::string_view name) = 0;
   virtual std::unique_ptr<File> open_for_writing(std::string_view name) = 0;
   // Deletes the one ordinary file that `name` resolves to; raises when there

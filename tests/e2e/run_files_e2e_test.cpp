@@ -64,8 +64,9 @@ struct RunFiles : ::testing::Test {
   }
 };
 
-// Opening DIRS.KVL or DIRS.LST never waits for a FIFO's partner.
-TEST_F(RunFiles, FifosEndOnTheFailureScreenAtOnce) {
+// Opening DIRS.KVL or DIRS.LST never waits for a FIFO's partner, and no
+// device is read as the listing.
+TEST_F(RunFiles, FifosAndDevicesEndOnTheFailureScreenAtOnce) {
   struct Case {
     const char* name;
     bool list_fifo;      // DIRS.KVL a FIFO before the run
@@ -77,6 +78,7 @@ TEST_F(RunFiles, FifosEndOnTheFailureScreenAtOnce) {
       {"list_file_is_a_fifo", true, false, nullptr, 0},
       {"listing_is_a_fifo_before_the_run", false, true, nullptr, 1},
       {"interpreter_leaves_a_fifo", false, false, "rm -f DIRS.LST; mkfifo DIRS.LST\n", 1},
+      {"interpreter_leaves_an_endless_device", false, false, "ln -s /dev/zero DIRS.LST\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

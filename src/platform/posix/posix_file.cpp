@@ -86,7 +86,12 @@ std::unique_ptr<File> open_named_for_reading(std::string_view name) {
   }
   make_blocking(file.get(), RaisePosition::ReadOpenError);
   struct stat status {};
-  if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::ReadIsDirectory);
+  if (::fstat(file.get(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::ReadIsDirectory);
+    // A device is no listing, and one such as /dev/zero or a terminal
+    // would be read for ever: only files and FIFOs are read.
+    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) raise_errno(ENODEV, RaisePosition::ReadIsDevice);
+  }
   return std::make_unique<PosixFile>(std::move(file));
 }
 

@@ -97,6 +97,8 @@ TEST_F(PosixFiles, OpeningNeverWaits) {
   std::unique_ptr<File> null = system.open_for_writing("/dev/null");
   null->write("x", 1);
   null->close();
+  // A device is written to, never read from: /dev/zero would never end.
+  EXPECT_EQ(failure_of([&] { system.open_for_reading("/dev/zero"); }), FailureKind::DeviceUnavailable);
   ::alarm(0);
 }
 
