@@ -91,6 +91,13 @@ TEST_F(KvlKeyboard, TheCursorIsAskedForOnlyWhereKvlDrawsAfterAnotherInterpreter)
       {"after kvlcmd", {kvl, "data"}, "TERM=xterm-256color", 80, false, 0},
       {"dumb terminal", {kvl, "data"}, "TERM=dumb", 80, true, 0},
       {"79 columns", {kvl, "data"}, "TERM=xterm-256color", 79, true, 0},
+      // A job in the background may not take the terminal's input.
+      {"in the background",
+       {"/bin/sh", "-c", "set -m; " + kvl + " data & wait $!"},
+       "TERM=xterm-256color",
+       80,
+       true,
+       0},
       {"output redirected",
        {"/bin/sh", "-c", "exec " + kvl + " data >out"},
        "TERM=xterm-256color",

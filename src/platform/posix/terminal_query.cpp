@@ -59,10 +59,11 @@ long long now_ms() {
 int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // /dev/tty is the controlling terminal; a descriptor is that terminal when
-// the terminal's session is kvl's own.
-bool is_controlling_terminal(int descriptor) {
+// the terminal's session is kvl's own. A job in the background may not
+// change its settings or read it (the shell's job control would stop it).
+bool is_foreground_on_controlling_terminal(int descriptor) {
   const pid_t session = ::tcgetsid(descriptor);
-  return session != -1 && session == ::getsid(0);
+  return session != -1 && session == ::getsid(0) && ::tcgetpgrp(descriptor) == ::getpgrp();
 }
 
 // Unknown counts as pending: better no query than lost keys.
@@ -97,7 +98,7 @@ std::optional<CursorPosition> parse_cursor_reply(std::string_view reply) {
 
 std::optional<CursorPosition> query_terminal_cursor() {
   Descriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!tty.valid() || !is_controlling_terminal(STDOUT_FILENO)) return std::nullopt;
+  if (!tty.valid() || !is_foreground_on_controlling_terminal(STDOUT_FILENO)) return std::nullopt;
   // Keys typed ahead belong to whatever runs next: the reply would be read
   // along with them, so with any pending there is no query. Line input
   // shows whole lines only; a line still being typed shows once the
