@@ -6,6 +6,7 @@
 
 #include "dos/cp437.h"
 #include "console/terminal_colours.h"
+#include "platform/posix/exit_signals.h"
 
 namespace kvl {
 
@@ -27,6 +28,7 @@ class TerminalDisplay : public Display {
         erase_paints_(caps_.back_colour_erase || caps_.background[0].empty()) {}
 
   void cleared(const Screen& screen) override {
+    notice_stop();
     activate();
     use_attribute(screen.attribute());
     if (!caps_.clear_screen.empty()) {
@@ -45,6 +47,7 @@ class TerminalDisplay : public Display {
   }
 
   void cell_written(int row, int column, Cell cell) override {
+    notice_stop();
     // Hidden text (the invisible state) stays in the model: not one byte of
     // it reaches the terminal or its scrollback.
     if (is_hidden(cell.attribute)) {
@@ -58,6 +61,7 @@ class TerminalDisplay : public Display {
   }
 
   void scrolled(std::uint8_t fill_attribute) override {
+    notice_stop();
     if (is_hidden(fill_attribute)) {
       stale_ = true;
       return;
@@ -82,11 +86,13 @@ class TerminalDisplay : public Display {
   void line_ended(const Screen& screen) override { catch_up(screen); }
 
   void flush(const Screen& screen) override {
+    notice_stop();
     if (active_ && !is_hidden(screen.attribute())) move_to(screen.row(), screen.column());
     write_out();
   }
 
   void release(const Screen& screen) override {
+    notice_stop();
     deactivate(screen);
     write_out();
   }
@@ -98,6 +104,7 @@ class TerminalDisplay : public Display {
   }
 
   void finish(const Screen& screen) override {
+    notice_stop();
     deactivate(screen);
     write_out();
   }
@@ -124,6 +131,7 @@ class TerminalDisplay : public Display {
   // Visible output after hidden output without a clear in between: the
   // terminal missed the hidden scrolls, so it gets the whole model.
   void catch_up(const Screen& screen) {
+    notice_stop();
     if (stale_ && !is_hidden(screen.attribute())) repaint(screen);
   }
 
@@ -221,6 +229,19 @@ class TerminalDisplay : public Display {
     stale_ = false;
   }
 
+  // After a stop (Ctrl-Z) the terminal was put back and the shell had it:
+  // its modes are set again, the cursor and colours sent anew, and the
+  // whole model shown again with the next visible output.
+  void notice_stop() {
+    const unsigned long continued = times_continued();
+    if (continued == continued_seen_) return;
+    continued_seen_ = continued;
+    active_ = false;
+    cursor_known_ = false;
+    attribute_known_ = false;
+    stale_ = true;
+  }
+
   // A capability as the terminal is to receive it, padding done by tputs.
   void send(const std::string& capability, int affected_lines = 1) {
     caps_.terminfo->put(capability, out_, affected_lines);
@@ -241,6 +262,7 @@ class TerminalDisplay : public Display {
   std::string out_;  // bytes not yet written
   bool active_ = false;
   bool stale_ = false;  // the terminal lacks hidden changes of the model
+  unsigned long continued_seen_ = times_continued();
   bool paint_pending_ = false;  // cleared cells still to be painted in:
   std::uint8_t paint_attribute_ = 0x07;
   bool cursor_known_ = false;

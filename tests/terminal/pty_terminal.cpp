@@ -128,7 +128,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
       const int reports = count_cursor_reports(answers);
       run.cursor_queries += reports;
       if (request.signal_at_cursor_query && request.signal != 0 && !sent && reports > 0) {
-        ::kill(pid, request.signal);
+        ::kill(request.signal_to_foreground_job ? -::tcgetpgrp(pty.master()) : pid, request.signal);
         sent = true;
       } else {
         pty.type(answers);
@@ -141,7 +141,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
     }
     if (Clock::now() >= next_keys) {
       if (request.signal != 0) {
-        ::kill(pid, request.signal);
+        ::kill(request.signal_to_foreground_job ? -::tcgetpgrp(pty.master()) : pid, request.signal);
       } else {
         pty.type(request.keys);
       }

@@ -32,6 +32,9 @@ struct TerminalRequest {
   // With `signal`: it is sent when the program asks where the cursor is,
   // and the question goes unanswered.
   bool signal_at_cursor_query = false;
+  // With `signal`: it goes to the terminal's foreground job, as the keyboard
+  // sends it, rather than to the program started.
+  bool signal_to_foreground_job = false;
   // Typed, and echoed by the terminal, before the program starts.
   std::string typed_ahead;
   int rows = ScreenShot::kRows;

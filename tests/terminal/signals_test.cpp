@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "terminal/expected_screens.h"
 #include "terminal/pty_terminal.h"
 
 namespace kvl {
@@ -183,6 +184,35 @@ TEST_F(KvlSignals, EndingSignalsEndKvlWithTheTerminalPutBackAtEveryPoint) {
       }
     }
   }
+}
+
+// Ctrl-Z while kvl asks where the interpreter left the cursor, under a
+// shell with job control: the shell finds its terminal with line input on
+// and writes to it; after fg kvl takes its input settings back, draws its
+// whole screen again and ends as it would have.
+TEST_F(KvlSignals, StopAndContinueHandTheTerminalBackAndForth) {
+  work_.write("interp.sh", "#!/bin/sh\nprintf 'child\\n'; cat five >DIRS.LST\n");
+  fs::permissions(work_ / "interp.sh", fs::perms::owner_all);
+  TerminalRequest request;
+  request.argv = {"/bin/bash", "-c",
+                  "set -m; " + std::string(KVL_BINARY) +
+                      " data; stty -a >stopped; printf 'the shell writes\\n\\n\\n'; fg >/dev/null"};
+  request.environment = {"COMSPEC=" + (work_ / "interp.sh")};
+  request.directory = work_.path();
+  request.signal = SIGTSTP;
+  request.signal_at_cursor_query = true;
+  request.signal_to_foreground_job = true;
+  TerminalRun run = run_in_terminal(request);
+  EXPECT_FALSE(run.timed_out);
+  const std::string stopped = work_.read("stopped");
+  EXPECT_NE(stopped.find(" icanon"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find(" echo "), std::string::npos) << stopped;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(run.line_input_at_exit);
+  EXPECT_TRUE(run.screen.scroll_region_reset);
+  EXPECT_TRUE(run.screen.cursor_visible);
+  // No answer came: printing goes on under the banner, over the child's line.
+  EXPECT_TRUE(ScreensMatch(run.screen, working_screen(5)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace kvl {
@@ -24,19 +25,25 @@ bool passed_on(int signal_number) { return signal_number != SIGINT && signal_num
 char g_reset[256];
 std::size_t g_reset_size = 0;
 termios g_input_settings;
+termios g_changed_settings;  // what kvl set, again after a stop
 int g_input_descriptor = -1;
 volatile sig_atomic_t g_input_changed = 0;
 volatile sig_atomic_t g_child = 0;      // the child signals are passed on to, or 0
 volatile sig_atomic_t g_passed_on = 0;  // the first signal passed on
 sigset_t g_ignored_from_start;
+volatile sig_atomic_t g_continued = 0;  // times stopped and continued
 
-// Async-signal-safe: tcsetattr, write, sigaction, sigprocmask, raise, _exit.
-[[noreturn]] void put_terminal_back_and_end(int signal_number) {
+void put_terminal_back() {
   if (g_input_changed) ::tcsetattr(g_input_descriptor, TCSANOW, &g_input_settings);
   if (g_reset_size > 0) {
     ssize_t ignored = ::write(STDOUT_FILENO, g_reset, g_reset_size);
     (void)ignored;
   }
+}
+
+// Async-signal-safe: tcsetattr, write, sigaction, sigprocmask, raise, _exit.
+[[noreturn]] void put_terminal_back_and_end(int signal_number) {
+  put_terminal_back();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -59,18 +66,43 @@ extern "C" void on_ending_signal(int signal_number) {
   put_terminal_back_and_end(signal_number);
 }
 
+// Ctrl-Z: the shell gets the terminal as it was before kvl, and kvl stops.
+// When it goes on, its input settings come back; its display finds out
+// through times_continued() and takes nothing on the screen for granted.
+extern "C" void on_stop(int) {
+  const int saved_errno = errno;
+  put_terminal_back();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(SIGTSTP, &stop, &mine);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(SIGTSTP);  // stops here until SIGCONT
+  ::sigprocmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(SIGTSTP, &mine, nullptr);
+  if (g_input_changed) ::tcsetattr(g_input_descriptor, TCSANOW, &g_changed_settings);
+  g_continued = g_continued + 1;
+  errno = saved_errno;
+}
+
 void hold(const sigset_t& signals, int how, sigset_t* previous = nullptr) {
   ::sigprocmask(how, &signals, previous);
 }
 
 }  // namespace
 
-void restore_input_settings_on_exit(int descriptor, const termios* settings) {
+void restore_input_settings_on_exit(int descriptor, const termios* settings,
+                                    const termios* changed_to) {
   g_input_changed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (!settings) return;
   g_input_descriptor = descriptor;
   g_input_settings = *settings;
+  g_changed_settings = changed_to ? *changed_to : *settings;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_input_changed = 1;
 }
@@ -101,7 +133,18 @@ void install_exit_signals(const std::string& terminal_reset) {
     }
     ::sigaction(signal_number, &end, nullptr);
   }
+  struct sigaction stop {};
+  ::sigaction(SIGTSTP, nullptr, &stop);
+  if (stop.sa_handler != SIG_IGN) {
+    stop.sa_handler = on_stop;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    for (int signal_number : kEndingSignals) sigaddset(&stop.sa_mask, signal_number);
+    ::sigaction(SIGTSTP, &stop, nullptr);
+  }
 }
+
+unsigned long times_continued() { return static_cast<unsigned long>(g_continued); }
 
 bool ignored_from_start(int signal_number) {
   return sigismember(&g_ignored_from_start, signal_number) == 1;

@@ -26,8 +26,15 @@ bool ignored_from_start(int signal_number);
 
 // While the terminal's input settings are changed (echo off for the key
 // prompt, the cursor query), a signal that ends the program puts `settings`
-// back first. nullptr: nothing to put back.
-void restore_input_settings_on_exit(int descriptor, const termios* settings);
+// back first, and a stop (Ctrl-Z) puts them back until kvl goes on with
+// `changed_to`. nullptr: nothing to put back.
+void restore_input_settings_on_exit(int descriptor, const termios* settings,
+                                    const termios* changed_to = nullptr);
+
+// How many times kvl was stopped (SIGTSTP: the terminal put back first)
+// and went on since it started: the terminal's cursor, colours and modes
+// may have changed meanwhile, and what it shows.
+unsigned long times_continued();
 
 // Ends the program as the signal would have: terminal put back, default
 // action restored, the signal raised again.

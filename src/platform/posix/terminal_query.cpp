@@ -30,7 +30,7 @@ class QuietInput {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
-    restore_input_settings_on_exit(descriptor, &saved_);
+    restore_input_settings_on_exit(descriptor, &saved_, &quiet);
     active_ = ::tcsetattr(descriptor, TCSANOW, &quiet) == 0;
     if (!active_) restore_input_settings_on_exit(descriptor, nullptr);
   }
