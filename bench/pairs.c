@@ -1,7 +1,9 @@
 /* Times commands interleaved: each round runs every command once, the first
  * one of a round moving on by one each round, so that a slow spell of the
  * machine falls on all of them alike. Prints one line per command, in the
- * order given: the median and the minimum wall time in seconds.
+ * order given: the median and the minimum wall time in seconds, and the
+ * median over the rounds of the first command's time over this one's (1 for
+ * the first), each pair timed in the same round.
  *
  *   pairs RUNS WARMUP COMMAND... [-- COMMAND...]...
  *
@@ -23,6 +25,11 @@ enum { MAX_COMMANDS = 16 };
 static int compare(const void* a, const void* b) {
   double x = *(const double*)a, y = *(const double*)b;
   return (x > y) - (x < y);
+}
+
+/* The median of `n` sorted values. */
+static double median(const double* sorted, int n) {
+  return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
 static double now(void) {
@@ -84,12 +91,21 @@ int main(int argc, char** argv) {
       if (round >= 0) times[c * runs + round] = t;
     }
   }
+  double* ratios = calloc((size_t)count * (size_t)runs, sizeof *ratios);
+  if (!ratios) return 1;
+  for (int c = 0; c < count; ++c) {
+    for (int round = 0; round < runs; ++round) {
+      ratios[c * runs + round] = times[round] / times[c * runs + round];
+    }
+  }
   for (int c = 0; c < count; ++c) {
     double* mine = &times[c * runs];
+    double* ratio = &ratios[c * runs];
     qsort(mine, (size_t)runs, sizeof *mine, compare);
-    double median = runs % 2 ? mine[runs / 2] : (mine[runs / 2 - 1] + mine[runs / 2]) / 2;
-    printf("%.6f %.6f\n", median, mine[0]);
+    qsort(ratio, (size_t)runs, sizeof *ratio, compare);
+    printf("%.6f %.6f %.4f\n", median(mine, runs), mine[0], median(ratio, runs));
   }
+  free(ratios);
   free(times);
   return 0;
 }

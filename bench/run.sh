@@ -86,7 +86,7 @@ peak_kib() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+two_places() { awk -v r="$1" 'BEGIN { printf "%.2f", r }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 # check WHAT VALUE LIMIT: one line saying whether VALUE <= LIMIT.
 check() {
@@ -105,7 +105,12 @@ for n in "${sizes[@]}"; do
   # One round runs each command once, in turn; medians of $rounds rounds.
   "$pairs" "$rounds" 3 "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- ls -l "$dir" \
     -- find "$dir" -maxdepth 1 -printf '%s %t %f\n' >"$scratch/t$n.txt"
-  { read -r kvl_s _; read -r floor_s _; read -r ls_s _; read -r find_s _; } <"$scratch/t$n.txt"
+  {
+    read -r kvl_s _ _
+    read -r floor_s _ to_floor
+    read -r ls_s _ to_ls
+    read -r find_s _ to_find
+  } <"$scratch/t$n.txt"
 
   # GNU time sees kvl's child only as the kernel folds it in (the larger of
   # the two), so each program is also measured alone: kvlcmd writing the
@@ -117,9 +122,9 @@ for n in "${sizes[@]}"; do
   chmod +x "$scratch/d$n-interpreter"
   own_kib=$(COMSPEC=$scratch/d$n-interpreter peak_kib "$kvl" "$dir")
 
-  to_floor=$(ratio "$kvl_s" "$floor_s")
-  to_ls=$(ratio "$kvl_s" "$ls_s")
-  to_find=$(ratio "$kvl_s" "$find_s")
+  to_floor=$(two_places "$to_floor")
+  to_ls=$(two_places "$to_ls")
+  to_find=$(two_places "$to_find")
   rows+=("| $n | $(ms "$kvl_s") | $(ms "$floor_s") | $(ms "$ls_s") | $(ms "$find_s") | $to_floor | $to_ls | $to_find | $(mib "$run_kib") | $(mib "$cmd_kib") | $(mib "$own_kib") |")
   case $n in
     1000) checks+=("$(check "$n entries: kvl/floor" "$to_floor" 1.6)") ;;
@@ -144,7 +149,8 @@ checks+=("$(check "1 GiB line: peak RSS MiB" "$(mib "$line_kib")" 8)")
 
 # -- the table ------------------------------------------------------------------
 echo
-echo "Median wall time in ms of $runs interleaved rounds ($((runs * 5)) at 1000 entries, 3 for the 1 GiB line); peak resident memory in MiB"
+echo "Median wall time in ms of $runs interleaved rounds ($((runs * 5)) at 1000 entries, 3 for the 1 GiB line);"
+echo "each ratio the median of the rounds' ratios, both commands timed in the same round; peak resident memory in MiB"
 echo "(kvl run: kvl with kvlcmd as its child; kvlcmd: the listing alone; kvl alone: its interpreter only links the listing in)."
 echo
 echo "| listing | kvl | floor | ls -l | find | kvl/floor | kvl/ls | kvl/find | RSS kvl run | RSS kvlcmd | RSS kvl alone |"
