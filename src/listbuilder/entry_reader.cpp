@@ -16,7 +16,6 @@ constexpr int kComma = 0x2C;
 constexpr int kCr = 0x0D;
 constexpr int kLf = 0x0A;
 constexpr int kNul = 0x00;
-constexpr int kEndOfData = 0x1A;
 // How far read_plain looks for the end of an entry: past it, a long line
 // is left to the bulk skip of read_unquoted.
 constexpr std::size_t kPlainScanLimit = 256;
