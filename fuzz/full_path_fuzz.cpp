@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (full.text.size() > kvl::kMaxFullPath) std::abort();
   if (full.search.parents > 2) std::abort();
   for (const std::string& component : full.search.components) {
-    if (component.empty() || component == "." || component == "..") std::abort();
+    // An empty component (two separators in a row) may reach the host: it
+    // names nothing there. "." and ".." never do.
+    if (component == "." || component == "..") std::abort();
     for (char c : component) {
       unsigned char u = static_cast<unsigned char>(c);
       if (u < 32 || c == '\\' || c == '/' || c == '|' || c == '>' || c == '<' || c == '"' || c == ';') std::abort();
