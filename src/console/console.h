@@ -39,8 +39,10 @@ class Display : public ScreenObserver {
   // The bytes that put the terminal back to normal, for a signal handler.
   virtual std::string reset_sequence() const { return {}; }
   // Whether the console is drawn on the terminal itself (not plain lines):
-  // only then may the terminal be asked where a child left the cursor.
+  // only then may the terminal be asked where a child left the cursor,
+  // with these bytes (none for a console that has an API for it).
   virtual bool draws_on_terminal() const { return false; }
+  virtual std::string cursor_request() const { return {}; }
 };
 
 class Console {

@@ -32,6 +32,7 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
   caps.scroll_forward = ind;
   caps.reset_attributes = info->string("sgr0");
   caps.reset_colours = info->string("op");
+  caps.cursor_request = info->string("u7");
   caps.bold = info->string("bold");
   caps.hide_cursor = info->string("civis");
   caps.show_cursor = info->string("cnorm");

@@ -38,6 +38,7 @@ struct TerminalCapabilities {
   std::array<std::string, 16> foreground;  // by PC colour; empty without colours
   std::array<std::string, 8> background;
   std::string cursor_address;  // cup, with its parameters unfilled
+  std::string cursor_request;  // u7: where is the cursor?
 };
 
 // The capabilities of terminal type `name` on a terminal of `lines` rows (0:

@@ -127,6 +127,12 @@ class TerminalDisplay : public Display {
 
   bool draws_on_terminal() const override { return true; }
 
+  std::string cursor_request() const override {
+    std::string bytes;
+    caps_.terminfo->put(caps_.cursor_request, bytes);
+    return bytes;
+  }
+
  private:
   // Visible output after hidden output without a clear in between: the
   // terminal missed the hidden scrolls, so it gets the whole model.

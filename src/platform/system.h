@@ -129,7 +129,9 @@ class System {
   virtual void write_error(std::string_view bytes) = 0;
   virtual std::optional<TerminalSize> terminal_size() = 0;
   // Asks the terminal where its cursor is (well-formed answers only).
-  virtual std::optional<CursorPosition> query_cursor_position() = 0;
+  // `request`: the terminal's own bytes for the question, padding done
+  // (terminfo's u7); a console asked through its own API needs none.
+  virtual std::optional<CursorPosition> query_cursor_position(std::string_view request) = 0;
   // Pauses briefly, discards typed-ahead input, waits for one key unechoed.
   virtual void wait_for_key() = 0;
 };

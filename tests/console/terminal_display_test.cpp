@@ -234,6 +234,7 @@ TEST_F(TerminalDisplayTest, HandOverShowsTheCursorAndResetsTheRegion) {
   // terminal state set again.
   system.cursor_answer = CursorPosition{7, 1};
   console.resume_after_child(Console::ChildOutput::MaybeOnTerminal);
+  EXPECT_EQ(system.cursor_request, "\x1B[6n");  // the terminal's own u7
   EXPECT_EQ(console.screen().row(), 7);
   show_progress_message(console, "Now Processing ARJ Archives.");
   EXPECT_EQ(sent(), kScrollRegionText + kHideCursor + at(7, 1) + kResetAttributes +

@@ -64,6 +64,7 @@ class FakeSystem : public System {
   int keys_waited = 0;
   std::optional<CursorPosition> cursor_answer;
   int cursor_queries = 0;
+  std::string cursor_request;  // the bytes of the last query
   std::optional<TerminalSize> terminal = TerminalSize{};
 
   static std::string key_of(const SearchPath& path);
@@ -83,8 +84,9 @@ class FakeSystem : public System {
   void write_output(std::string_view bytes) override { output.append(bytes); }
   void write_error(std::string_view bytes) override { errors.append(bytes); }
   std::optional<TerminalSize> terminal_size() override { return terminal; }
-  std::optional<CursorPosition> query_cursor_position() override {
+  std::optional<CursorPosition> query_cursor_position(std::string_view request) override {
     ++cursor_queries;
+    cursor_request = request;
     return cursor_answer;
   }
   void wait_for_key() override { ++keys_waited; }

@@ -125,7 +125,9 @@ std::optional<TerminalSize> PosixSystem::terminal_size() {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
-std::optional<CursorPosition> PosixSystem::query_cursor_position() { return query_terminal_cursor(); }
+std::optional<CursorPosition> PosixSystem::query_cursor_position(std::string_view request) {
+  return query_terminal_cursor(request);
+}
 
 void PosixSystem::wait_for_key() { wait_for_terminal_key(); }
 

@@ -28,7 +28,7 @@ class PosixSystem : public System {
   void write_output(std::string_view bytes) override;
   void write_error(std::string_view bytes) override;
   std::optional<TerminalSize> terminal_size() override;
-  std::optional<CursorPosition> query_cursor_position() override;
+  std::optional<CursorPosition> query_cursor_position(std::string_view request) override;
   void wait_for_key() override;
 };
 

@@ -96,7 +96,8 @@ std::optional<CursorPosition> parse_cursor_reply(std::string_view reply) {
   return CursorPosition{clamp(numbers[0], 1, 25), clamp(numbers[1], 1, 80)};
 }
 
-std::optional<CursorPosition> query_terminal_cursor() {
+std::optional<CursorPosition> query_terminal_cursor(std::string_view request) {
+  if (request.empty()) return std::nullopt;
   Descriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!tty.valid() || !is_foreground_on_controlling_terminal(STDOUT_FILENO)) return std::nullopt;
   // Keys typed ahead belong to whatever runs next: the reply would be read
@@ -107,8 +108,9 @@ std::optional<CursorPosition> query_terminal_cursor() {
   QuietInput quiet(tty.get());
   if (!quiet.active() || input_pending(tty.get())) return std::nullopt;
 
-  static const char kQuery[] = "\x1b[6n";
-  if (::write(tty.get(), kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) return std::nullopt;
+  if (::write(tty.get(), request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+    return std::nullopt;
+  }
 
   std::string reply;
   const long long deadline = now_ms() + kReplyTimeoutMs;

@@ -12,9 +12,10 @@ namespace kvl {
 // "ESC [ row ; col R" and nothing else, clamped to the 80x25 screen.
 std::optional<CursorPosition> parse_cursor_reply(std::string_view reply);
 
-// Asks the controlling terminal where its cursor is; nothing without a
-// terminal or a well-formed answer in time. Input settings are restored.
-std::optional<CursorPosition> query_terminal_cursor();
+// Asks the controlling terminal where its cursor is with `request`;
+// nothing without a request, a terminal or a well-formed answer in time.
+// Input settings are restored.
+std::optional<CursorPosition> query_terminal_cursor(std::string_view request);
 
 // Pauses briefly, discards typed-ahead input, waits for one key unechoed.
 void wait_for_terminal_key();

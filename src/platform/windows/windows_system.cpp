@@ -166,7 +166,7 @@ std::optional<TerminalSize> WindowsSystem::terminal_size() {
                       info->srWindow.Right - info->srWindow.Left + 1};
 }
 
-std::optional<CursorPosition> WindowsSystem::query_cursor_position() {
+std::optional<CursorPosition> WindowsSystem::query_cursor_position(std::string_view) {
   std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = console_info();
   if (!info) return std::nullopt;
   return CursorPosition{std::clamp(info->dwCursorPosition.Y - info->srWindow.Top + 1, 1, 25),

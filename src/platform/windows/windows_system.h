@@ -48,7 +48,7 @@ class WindowsSystem : public System {
   // The console window's size.
   std::optional<TerminalSize> terminal_size() override;
   // Where the console's cursor stands in its window, clamped to 80x25.
-  std::optional<CursorPosition> query_cursor_position() override;
+  std::optional<CursorPosition> query_cursor_position(std::string_view request) override;
   void wait_for_key() override;
 };
 

@@ -101,7 +101,7 @@ class Pty {
 
 std::string query_report() {
   PosixSystem system;
-  std::optional<CursorPosition> position = system.query_cursor_position();
+  std::optional<CursorPosition> position = system.query_cursor_position("\x1b[6n");
   return position ? std::to_string(position->row) + "," + std::to_string(position->column) : "none";
 }
 
