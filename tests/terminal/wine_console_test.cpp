@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,20 @@ class WineConsole : public ::testing::Test {
       work_.write(std::string("DATA/") + name, "x");
   }
 
-  // kvl.exe with `args`; with a `comspec`, started by the launcher, which
-  // sets it (wine would set COMSPEC to cmd.exe).
-  TerminalRun run_kvl(const std::vector<std::string>& args, const std::string& comspec = "") {
+  // kvl.exe with `args`; with `entries` for its environment, started by the
+  // launcher, which sets them (wine would set COMSPEC to cmd.exe). The
+  // request can be changed before it is made.
+  TerminalRun run_kvl(const std::vector<std::string>& args,
+                      const std::vector<std::string>& entries = {},
+                      const std::function<void(TerminalRequest&)>& adjust = {}) {
     TerminalRequest request;
-    request.argv = {wine_run_, kvl_};
-    if (!comspec.empty()) {
-      request.argv = {wine_run_, std::getenv("KVL_WINDOWS_LAUNCHER"), "COMSPEC=" + comspec,
-                      windows_path(kvl_)};
+    request.argv = {wine_run_};
+    if (!entries.empty()) {
+      request.argv.push_back(std::getenv("KVL_WINDOWS_LAUNCHER"));
+      request.argv.insert(request.argv.end(), entries.begin(), entries.end());
+      request.argv.push_back(windows_path(kvl_));
+    } else {
+      request.argv.push_back(kvl_);
     }
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     for (const char* name : {"HOME", "USER"}) {
@@ -58,6 +65,7 @@ class WineConsole : public ::testing::Test {
     }
     request.directory = work_.path();
     request.timeout = std::chrono::milliseconds(30000);
+    if (adjust) adjust(request);
     TerminalRun run = run_in_terminal(request);
     EXPECT_FALSE(run.timed_out);
     EXPECT_TRUE(run.screen.cursor_visible) << "cursor hidden at exit";
@@ -119,13 +127,32 @@ TEST_F(WineConsole, AFifoListFileFails) {
 // Printing goes on where the interpreter left the console's cursor: the
 // console is asked, not the keyboard.
 TEST_F(WineConsole, HandOverOutputStaysAboveProgress) {
-  TerminalRun run = run_kvl({"data"}, windows_path(std::getenv("KVL_WINDOWS_LISTER")));
+  TerminalRun run =
+      run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER"))});
   EXPECT_EQ(run.exit_status, 0);
   ExpectedScreen expected = working_screen(6);
   expected.text(5, 1, "lister ran", kAnyColour, kAnyColour);
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
   EXPECT_EQ(work_.read("DIRS.KVL"),
             "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
+}
+
+// Ctrl-C while the interpreter runs stops the interpreter, not kvl.exe,
+// which goes on: the listing is missing, so the failure screen follows.
+TEST_F(WineConsole, CtrlCDuringTheWaitStopsTheInterpreter) {
+  TerminalRun run = run_kvl(
+      {"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")), "KVL_LISTER_WAIT=1"},
+      [](TerminalRequest& request) {
+        request.prompt = "lister waiting";
+        request.keys = "\x03";
+        request.keys_delay = std::chrono::milliseconds(300);
+        request.repeat_keys = false;
+      });
+  EXPECT_EQ(run.exit_status, 1);
+  ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
+  expected.text(10, 14, " DATA  :  Does not exist or is misspelled.", kYellow, kBlack)
+      .cursor(11, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 
 }  // namespace

@@ -1,31 +1,43 @@
-// Starts a Windows program with one environment entry set, sharing this
+// Starts a Windows program with environment entries set, sharing this
 // program's console, and ends with its exit status: under wine, COMSPEC
 // can only be set from inside (wine sets it to cmd.exe for every program
 // it starts from Unix).
 //
-//   launcher.exe NAME=value PROGRAM [WORD...]
+//   launcher.exe NAME=value... PROGRAM [WORD...]
 //
 // PROGRAM gets the command line "PROGRAM" WORD..., each word after one
-// blank.
+// blank. Ctrl-C and Ctrl-Break go to the program; the launcher waits on.
 
 #include <windows.h>
 
 #include <string>
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc < 3) return 120;
-  const std::wstring entry = argv[1];
-  const std::size_t equals = entry.find(L'=');
-  if (equals == std::wstring::npos) return 121;
-  ::SetEnvironmentVariableW(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str());
+namespace {
 
-  std::wstring line = L"\"" + std::wstring(argv[2]) + L"\"";
-  for (int i = 3; i < argc; ++i) line += L" " + std::wstring(argv[i]);
+// A handler rather than SetConsoleCtrlHandler(nullptr, TRUE), whose
+// ignoring the program would inherit.
+BOOL WINAPI keep_waiting(DWORD) { return TRUE; }
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  ::SetConsoleCtrlHandler(keep_waiting, TRUE);
+  int first = 1;
+  for (; first < argc; ++first) {
+    const std::wstring entry = argv[first];
+    const std::size_t equals = entry.find(L'=');
+    if (equals == std::wstring::npos || equals == 0) break;
+    ::SetEnvironmentVariableW(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str());
+  }
+  if (first >= argc) return 120;
+
+  std::wstring line = L"\"" + std::wstring(argv[first]) + L"\"";
+  for (int i = first + 1; i < argc; ++i) line += L" " + std::wstring(argv[i]);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(argv[2], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+  if (!::CreateProcessW(argv[first], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
     return 122;
   }
   ::WaitForSingleObject(process.hProcess, INFINITE);

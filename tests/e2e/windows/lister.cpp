@@ -1,11 +1,13 @@
 // A stand-in interpreter for the end-to-end tests: started as COMSPEC, it
-// writes a line to standard output, records the command line it got in
+// writes a line to standard output (and, with KVL_LISTER_WAIT set, waits
+// for Ctrl-C), records the command line it got in
 // ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
 // and ends with status 7.
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main() {
@@ -16,6 +18,12 @@ int main() {
   // On a console the hand-over shows: printing goes on below this line.
   std::printf("lister ran\n");
   std::fflush(stdout);
+  // Hung, with KVL_LISTER_WAIT set: until Ctrl-C ends it.
+  if (std::getenv("KVL_LISTER_WAIT") != nullptr) {
+    std::printf("lister waiting\n");
+    std::fflush(stdout);
+    ::Sleep(INFINITE);
+  }
   if (std::FILE* args = std::fopen("ARGS.TXT", "wb")) {
     std::fwrite(utf8.data(), 1, utf8.size(), args);
     std::fclose(args);
