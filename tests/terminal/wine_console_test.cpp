@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,11 +43,9 @@ class WineConsole : public ::testing::Test {
   }
 
   // kvl.exe with `args`; with `entries` for its environment, started by the
-  // launcher, which sets them (wine would set COMSPEC to cmd.exe). The
-  // request can be changed before it is made.
+  // launcher, which sets them (wine would set COMSPEC to cmd.exe).
   TerminalRun run_kvl(const std::vector<std::string>& args,
-                      const std::vector<std::string>& entries = {},
-                      const std::function<void(TerminalRequest&)>& adjust = {}) {
+                      const std::vector<std::string>& entries = {}) {
     TerminalRequest request;
     request.argv = {wine_run_};
     if (!entries.empty()) {
@@ -65,7 +62,6 @@ class WineConsole : public ::testing::Test {
     }
     request.directory = work_.path();
     request.timeout = std::chrono::milliseconds(30000);
-    if (adjust) adjust(request);
     TerminalRun run = run_in_terminal(request);
     EXPECT_FALSE(run.timed_out);
     EXPECT_TRUE(run.screen.cursor_visible) << "cursor hidden at exit";
@@ -139,15 +135,11 @@ TEST_F(WineConsole, HandOverOutputStaysAboveProgress) {
 
 // Ctrl-C while the interpreter runs stops the interpreter, not kvl.exe,
 // which goes on: the listing is missing, so the failure screen follows.
+// The interpreter sends the Ctrl-C to the console itself: one typed on the
+// terminal reaches wine as a byte or as SIGINT, depending on the moment.
 TEST_F(WineConsole, CtrlCDuringTheWaitStopsTheInterpreter) {
-  TerminalRun run = run_kvl(
-      {"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")), "KVL_LISTER_WAIT=1"},
-      [](TerminalRequest& request) {
-        request.prompt = "lister waiting";
-        request.keys = "\x03";
-        request.keys_delay = std::chrono::milliseconds(300);
-        request.repeat_keys = false;
-      });
+  TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")),
+                                       "KVL_LISTER_CTRL_C=1"});
   EXPECT_EQ(run.exit_status, 1);
   ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
   expected.text(10, 14, " DATA  :  Does not exist or is misspelled.", kYellow, kBlack)

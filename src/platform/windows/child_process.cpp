@@ -1,6 +1,8 @@
 // WindowsSystem::run_program: the command interpreter as a child process,
 // started with CreateProcessW and waited for without a time limit.
 
+#include <atomic>
+
 #include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
@@ -11,17 +13,36 @@ namespace kvl {
 
 namespace {
 
+std::atomic<bool> waiting{false};
+std::atomic<ULONGLONG> wait_ended{0};
+
+// Ctrl-C reaches every program of the console, each on a thread of its
+// own: the one that stopped the interpreter can reach kvl only after the
+// wait has ended (under wine, seen often). It is ignored too.
+constexpr ULONGLONG kLateInterruptMs = 500;
+
 BOOL WINAPI ignore_interrupt(DWORD event) {
-  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const bool ignored = waiting || ::GetTickCount64() - wait_ended < kLateInterruptMs;
+  return ignored ? TRUE : FALSE;
 }
 
 // Ctrl-C and Ctrl-Break reach the child, which shares the console, and
 // stop it; kvl itself ignores them while it waits. A handler, not
-// SetConsoleCtrlHandler(nullptr, TRUE): that flag would be inherited.
+// SetConsoleCtrlHandler(nullptr, TRUE): that flag would be inherited. It
+// stays installed (first in line, before the console's), so that a late
+// Ctrl-C finds it.
 class IgnoredInterrupts {
  public:
-  IgnoredInterrupts() { ::SetConsoleCtrlHandler(ignore_interrupt, TRUE); }
-  ~IgnoredInterrupts() { ::SetConsoleCtrlHandler(ignore_interrupt, FALSE); }
+  IgnoredInterrupts() {
+    static const bool installed = ::SetConsoleCtrlHandler(ignore_interrupt, TRUE) != 0;
+    (void)installed;
+    waiting = true;
+  }
+  ~IgnoredInterrupts() {
+    wait_ended = ::GetTickCount64();
+    waiting = false;
+  }
   IgnoredInterrupts(const IgnoredInterrupts&) = delete;
   IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
 };

@@ -1,6 +1,6 @@
 // A stand-in interpreter for the end-to-end tests: started as COMSPEC, it
-// writes a line to standard output (and, with KVL_LISTER_WAIT set, waits
-// for Ctrl-C), records the command line it got in
+// writes a line to standard output (and, with KVL_LISTER_CTRL_C set, sends
+// Ctrl-C and waits for it), records the command line it got in
 // ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
 // and ends with status 7.
 
@@ -18,10 +18,10 @@ int main() {
   // On a console the hand-over shows: printing goes on below this line.
   std::printf("lister ran\n");
   std::fflush(stdout);
-  // Hung, with KVL_LISTER_WAIT set: until Ctrl-C ends it.
-  if (std::getenv("KVL_LISTER_WAIT") != nullptr) {
-    std::printf("lister waiting\n");
-    std::fflush(stdout);
+  // With KVL_LISTER_CTRL_C set: Ctrl-C for every program of the console,
+  // as if typed, then hung until it ends this one.
+  if (std::getenv("KVL_LISTER_CTRL_C") != nullptr) {
+    ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     ::Sleep(INFINITE);
   }
   if (std::FILE* args = std::fopen("ARGS.TXT", "wb")) {
