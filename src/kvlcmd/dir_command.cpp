@@ -77,7 +77,7 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
     }
   }
 
-  if (!found) return 1;
+  if (!found) return kExitFailed;
   const std::vector<DosEntry>& entries = *found;
   if (entries.empty()) {
     write_file_not_found(output, full.drive, directory);

@@ -35,11 +35,11 @@ int progress_shown(const std::string& output) {
   return shown;
 }
 
-// Runs as another user than the owner of the test's files: root can read
-// and delete anything. Empty when the test already runs unprivileged.
-std::vector<std::string> as_another_user() {
+// Runs without the privileges that read and delete anything: root keeps
+// its user but drops every capability. Empty when the test runs as a user.
+std::vector<std::string> unprivileged() {
   if (::geteuid() != 0) return {};
-  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  return {"/usr/bin/setpriv", "--inh-caps=-all", "--bounding-set=-all", "--"};
 }
 
 struct RunFiles : ::testing::Test {
@@ -115,18 +115,20 @@ TEST_F(RunFiles, ListingKeptFromAnEarlierRunIsNeverRead) {
 }
 
 TEST_F(RunFiles, ListingThatCannotBeDeletedFailsBeforeTheInterpreter) {
-  // Root's read-only DIRS.LST in a world-writable directory with the sticky
-  // bit, as in /tmp: another user may neither overwrite nor delete it.
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+  // A read-only DIRS.LST in a directory where nothing may be deleted: the
+  // interpreter could not overwrite it either, and kvl would read it into
+  // the DIRS.KVL that is there.
   work.write("DIRS.LST", "OLD      ZIP\r\n");
   ::chmod((work / "DIRS.LST").c_str(), 0444);
-  ::chmod(work.path().c_str(), 01777);
-  Outcome out = kvl(data.path(), false, as_another_user());
+  work.write("DIRS.KVL", "earlier");
+  ::chmod(work.path().c_str(), 0555);
+  Outcome out = kvl(data.path(), false, unprivileged());
+  ::chmod(work.path().c_str(), 0755);
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
   EXPECT_EQ(progress_shown(out.output), 0);
   EXPECT_EQ(work.read("DIRS.LST"), "OLD      ZIP\r\n");
-  EXPECT_FALSE(work.exists("DIRS.KVL"));
+  EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
 }
 
 // Runs started together in one directory, each on its own target, take
@@ -179,18 +181,17 @@ TEST_F(RunFiles, RunsInOneDirectoryTakeTurns) {
 TEST_F(RunFiles, UnreadableDirectoryFails) {
   data.mkdir("PRIVATE");
   data.write("PRIVATE/B.ZIP", "x");
-  ::chmod((data / "PRIVATE").c_str(), ::geteuid() == 0 ? 0700 : 0);
-  ::chmod(work.path().c_str(), 0777);
+  ::chmod((data / "PRIVATE").c_str(), 0);
   const std::string private_dir = data / "PRIVATE";
 
-  Outcome out = kvl(private_dir, false, as_another_user());
+  Outcome out = kvl(private_dir, false, unprivileged());
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(upper_ascii(private_dir)))) << out.output;
   EXPECT_EQ(work.read("DIRS.LST"), "");
   EXPECT_EQ(work.read("DIRS.KVL"), "");
 
   // kvlcmd itself: its error on standard error, nothing in the listing.
-  std::vector<std::string> argv = as_another_user();
+  std::vector<std::string> argv = unprivileged();
   argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" /C \"DIR $1 >OUT.LST\" 2>ERR; echo $?", kKvlcmd, private_dir});
   Outcome listed = run_captured(argv, work.path());
   EXPECT_EQ(listed.output, "1\n");
