@@ -45,7 +45,7 @@ class WineConsole : public ::testing::Test {
   // kvl.exe with `args`; with `entries` for its environment, started by the
   // launcher, which sets them (wine would set COMSPEC to cmd.exe).
   TerminalRun run_kvl(const std::vector<std::string>& args,
-                      const std::vector<std::string>& entries = {}) {
+                      const std::vector<std::string>& entries = {}, int columns = 80) {
     TerminalRequest request;
     request.argv = {wine_run_};
     if (!entries.empty()) {
@@ -62,6 +62,7 @@ class WineConsole : public ::testing::Test {
     }
     request.directory = work_.path();
     request.timeout = std::chrono::milliseconds(30000);
+    request.columns = columns;
     TerminalRun run = run_in_terminal(request);
     EXPECT_FALSE(run.timed_out);
     EXPECT_TRUE(run.screen.cursor_visible) << "cursor hidden at exit";
@@ -131,6 +132,25 @@ TEST_F(WineConsole, HandOverOutputStaysAboveProgress) {
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
   EXPECT_EQ(work_.read("DIRS.KVL"),
             "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
+}
+
+// A console window narrower than 80 columns gets plain lines, written
+// where the console's cursor is; the hidden path check stays unseen.
+TEST_F(WineConsole, ANarrowWindowGetsPlainLines) {
+  TerminalRun run = run_kvl({"data"}, {}, 79);
+  EXPECT_EQ(run.exit_status, 0);
+  std::string shown;
+  for (int row = 1; row <= ScreenShot::kRows; ++row) shown += run.screen.row_text(row) + "\n";
+  for (const char* text : kProgress)
+    EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+  EXPECT_NE(shown.find(kCompletion), std::string::npos) << shown;
+  EXPECT_NE(shown.find("KVL 1.2"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Bytes free"), std::string::npos) << shown;
+  // Each 80-character banner line wraps onto a second row: the lines are
+  // written one after another, not drawn at the model's rows.
+  EXPECT_TRUE(run.screen.row_text(8).starts_with(kProgress[0])) << shown;
+  EXPECT_TRUE(run.screen.row_text(13).starts_with(kCompletion)) << shown;
+  EXPECT_EQ(work_.read("DIRS.KVL"), "DATA\\A.ZIP\r\nDATA\\PIC.GIF\r\nDATA\\NEWS.TXT\r\n");
 }
 
 // Ctrl-C while the interpreter runs stops the interpreter, not kvl.exe,
