@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kvlcmd/dir_listing.h"
-#include "dos/full_path.h"
 #include "dos/dos_names.h"
+#include "dos/full_path.h"
+#include "kvlcmd/dir_listing.h"
 #include "platform/exit_status.h"
 #include "platform/failure.h"
 
@@ -27,8 +27,15 @@ std::string_view parent_of(std::string_view path) {
   return without_closing_separator(path.substr(0, last + 1));
 }
 
-void write_file_not_found(CommandOutput& output, char drive, std::string_view directory) {
-  append_header(output.buffer(), drive, header_directory(directory));
+// The drive's label as the header shows it: like the directory, it may hold
+// nothing the listing's reader would take apart.
+std::string shown_label(System& system, char drive) {
+  return header_directory(system.volume_label(drive).value_or(""));
+}
+
+void write_file_not_found(System& system, CommandOutput& output, char drive,
+                          std::string_view directory) {
+  append_header(output.buffer(), drive, header_directory(directory), shown_label(system, drive));
   output.buffer() += "File not found\r\n";
 }
 
@@ -54,7 +61,7 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
     return kExitFailed;
   }
   if (full.error == FullPathError::Malformed) {
-    write_file_not_found(output, full.drive, upper_ascii(argument));
+    write_file_not_found(system, output, full.drive, upper_ascii(argument));
     return kExitFailed;
   }
 
@@ -80,11 +87,11 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
   if (!found) return kExitFailed;
   const std::vector<DosEntry>& entries = *found;
   if (entries.empty()) {
-    write_file_not_found(output, full.drive, directory);
+    write_file_not_found(system, output, full.drive, directory);
     return kExitFailed;
   }
   std::string& out = output.buffer();
-  append_header(out, full.drive, header_directory(directory));
+  append_header(out, full.drive, header_directory(directory), shown_label(system, full.drive));
   std::uint64_t bytes = 0;
   for (const DosEntry& entry : entries) {
     append_entry_line(out, entry);

@@ -51,10 +51,17 @@ std::string header_directory(std::string_view directory) {
   return shown;
 }
 
-void append_header(std::string& out, char drive, std::string_view directory) {
+void append_header(std::string& out, char drive, std::string_view directory,
+                   std::string_view label) {
   out += "\r\n Volume in drive ";
   out += drive;
-  out += " has no label\r\n Directory of ";
+  if (label.empty()) {
+    out += " has no label";
+  } else {
+    out += " is ";
+    out += label;
+  }
+  out += "\r\n Directory of ";
   out += directory;
   out += "\r\n\r\n";
 }

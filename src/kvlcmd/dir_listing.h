@@ -16,9 +16,12 @@ namespace kvl {
 // the listing can never take a header line apart into a name.
 std::string header_directory(std::string_view directory);
 
-// An empty line, " Volume in drive C has no label", " Directory of <dir>",
-// an empty line. `directory` is written as it is; pass header_directory().
-void append_header(std::string& out, char drive, std::string_view directory);
+// An empty line, " Volume in drive C has no label" (or, with a label,
+// " Volume in drive C is <label>"), " Directory of <dir>", an empty line.
+// `directory` and `label` are written as they are; pass header_directory()
+// of each.
+void append_header(std::string& out, char drive, std::string_view directory,
+                   std::string_view label = {});
 
 // "NEWS     TXT      4096 05-17-94   9:03a": name in 8 columns, a blank,
 // extension in 3, size in 10 (or " <DIR>    "), a blank, MM-DD-YY, two

@@ -103,6 +103,9 @@ class System {
   virtual std::vector<DosEntry> find_entries(const SearchPath& path) = 0;
   // Free space of the drive, in bytes, seen from the directory of `path`.
   virtual std::uint64_t free_space(const SearchPath& path) = 0;
+  // The volume label of `drive`, when it has one (a POSIX host's drive has
+  // none).
+  virtual std::optional<std::string> volume_label(char /*drive*/) { return std::nullopt; }
 
   // -- files in the current directory, by DOS name ("DIRS.LST")
   // Resolution: the exact spelling, else the first match without case,

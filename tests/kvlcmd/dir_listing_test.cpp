@@ -61,6 +61,10 @@ TEST(DirListing, HeaderAndFooter) {
             "                   123456789 bytes free\r\n");
 
   out.clear();
+  append_header(out, 'D', "D:\\", "KVL DISK");
+  EXPECT_EQ(out, "\r\n Volume in drive D is KVL DISK\r\n Directory of D:\\\r\n\r\n");
+
+  out.clear();
   append_footer(out, 1234567890, 123456789012, UINT64_MAX);
   EXPECT_EQ(out,
             "1234567890 file(s)123456789012 bytes\r\n"

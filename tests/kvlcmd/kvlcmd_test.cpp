@@ -150,6 +150,17 @@ TEST_F(Kvlcmd, HeaderHidesCommasQuotesAndControlsOfTheCurrentDirectory) {
   EXPECT_EQ(system.output.substr(0, header("C:\\A_B_C__").size()), header("C:\\A_B_C__"));
 }
 
+// A drive's label shows in the header, with the same characters hidden: a
+// comma in it would start an entry that the reader takes for a name.
+TEST_F(Kvlcmd, HeaderShowsTheVolumeLabel) {
+  system.label = "KVL,NEWS     TXT";
+  EXPECT_EQ(run("DIR C:\\PCB\\PCBUTIL"), 0);
+  EXPECT_TRUE(system.output.starts_with("\r\n Volume in drive C is KVL_NEWS     TXT\r\n")) << system.output;
+  system.output.clear();
+  EXPECT_EQ(run("DIR C:\\NONE"), 1);
+  EXPECT_TRUE(system.output.starts_with("\r\n Volume in drive C is KVL_NEWS     TXT\r\n")) << system.output;
+}
+
 TEST_F(Kvlcmd, UnknownDrive) {
   EXPECT_EQ(run("DIR D:\\PCB >DIRS.LST"), 1);
   EXPECT_EQ(system.files["DIRS.LST"], "Invalid drive\r\n");

@@ -51,6 +51,7 @@ class FakeSystem : public System {
   std::map<std::string, std::vector<DosEntry>> search_results;
   std::vector<std::string> searches;
   std::uint64_t free_bytes = 123456789;
+  std::optional<std::string> label;  // of every drive
 
   bool stdout_terminal = false;
   bool stdin_terminal = false;
@@ -76,6 +77,7 @@ class FakeSystem : public System {
   std::optional<std::string> current_directory(char d) override;
   std::vector<DosEntry> find_entries(const SearchPath& path) override;
   std::uint64_t free_space(const SearchPath&) override { return free_bytes; }
+  std::optional<std::string> volume_label(char) override { return label; }
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   void delete_file(std::string_view name) override;

@@ -5,6 +5,7 @@
 #include "dos/dos_names.h"
 #include "platform/windows/directory_lock.h"
 #include "platform/windows/entry_search.h"
+#include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
 #include "platform/windows/windows_file.h"
@@ -122,6 +123,24 @@ std::vector<DosEntry> WindowsSystem::find_entries(const SearchPath& path) {
 }
 
 std::uint64_t WindowsSystem::free_space(const SearchPath& path) { return windows_free_space(path); }
+
+std::optional<std::string> WindowsSystem::volume_label(char drive) {
+  drive = upper_ascii(drive);
+  if (drive < 'A' || drive > 'Z') return std::nullopt;
+  const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
+  // Through a handle of the root: GetVolumeInformationW, under wine, tells
+  // standard error when it can't read a drive's device (Z:, the Unix "/").
+  Handle directory(::CreateFileW(root, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  wchar_t label[MAX_PATH + 1] = {};
+  if (!directory.valid() ||
+      !::GetVolumeInformationByHandleW(directory.get(), label, MAX_PATH + 1, nullptr, nullptr,
+                                       nullptr, nullptr, 0) ||
+      label[0] == L'\0') {
+    return std::nullopt;
+  }
+  return cp437_from_wide(label, '_');
+}
 
 std::unique_ptr<File> WindowsSystem::open_for_reading(std::string_view name) {
   return open_windows_file_for_reading(name);

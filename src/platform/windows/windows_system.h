@@ -32,6 +32,8 @@ class WindowsSystem : public System {
   std::optional<std::string> current_directory(char drive) override;
   std::vector<DosEntry> find_entries(const SearchPath& path) override;
   std::uint64_t free_space(const SearchPath& path) override;
+  // GetVolumeInformationW's label, CP437 ("_" for a character outside it).
+  std::optional<std::string> volume_label(char drive) override;
 
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
