@@ -83,10 +83,15 @@ class WineConsole : public ::testing::Test {
 };
 
 TEST_F(WineConsole, WorkingRun) {
-  TerminalRun run = run_kvl({"data"});
+  // The wildcard path makes the invisible path check write over 30 rows:
+  // none of it may show.
+  for (int i = 0; i < 120; ++i) work_.write("DATA/F" + std::to_string(i) + ".DAT");
+  TerminalRun run = run_kvl({"data\\*.*"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(ScreensMatch(run.screen, working_screen(5)));
-  EXPECT_EQ(work_.read("DIRS.KVL"), "DATA\\A.ZIP\r\nDATA\\PIC.GIF\r\nDATA\\NEWS.TXT\r\n");
+  // Path lines carry the target path as typed, wildcards included.
+  EXPECT_EQ(work_.read("DIRS.KVL"),
+            "DATA\\*.*\\A.ZIP\r\nDATA\\*.*\\PIC.GIF\r\nDATA\\*.*\\NEWS.TXT\r\n");
 }
 
 TEST_F(WineConsole, UsageScreen) {
@@ -132,6 +137,23 @@ TEST_F(WineConsole, HandOverOutputStaysAboveProgress) {
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
   EXPECT_EQ(work_.read("DIRS.KVL"),
             "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
+}
+
+// The interpreter leaves the cursor on row 25: a line end first, so every
+// message is printed on row 24 and scrolls rows 1 to 24 up; row 25 stays.
+TEST_F(WineConsole, HandOverOnTheLastRowScrollsTheTextArea) {
+  TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")),
+                                       "KVL_LISTER_LINES=19"});
+  EXPECT_EQ(run.exit_status, 0);
+  // The child's lines, rows 5 to 24, went up seven rows; the box is gone.
+  ExpectedScreen expected(kAnyColour, kAnyColour);
+  for (int line = 3; line <= 19; ++line) {
+    expected.text(line - 2, 1, "line " + std::to_string(line), kAnyColour, kAnyColour);
+  }
+  for (int row = 18; row <= 24; ++row) expected.blank_row(row, kGrey, kBlack);
+  for (int i = 0; i < 5; ++i) expected.text(18 + i, 1, kProgress[i], kGrey, kBlack);
+  expected.text(23, 1, kCompletion, kGrey, kBlack).blank_row(25, kBlack, kBlack).cursor(24, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 
 // A console window narrower than 80 columns gets plain lines, written

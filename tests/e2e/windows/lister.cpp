@@ -1,5 +1,5 @@
 // A stand-in interpreter for the end-to-end tests: started as COMSPEC, it
-// writes a line to standard output (and, with KVL_LISTER_CTRL_C set, sends
+// writes lines to standard output (and, with KVL_LISTER_CTRL_C set, sends
 // Ctrl-C and waits for it), records the command line it got in
 // ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
 // and ends with status 7.
@@ -17,6 +17,10 @@ int main() {
   ::WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8.data(), size, nullptr, nullptr);
   // On a console the hand-over shows: printing goes on below this line.
   std::printf("lister ran\n");
+  // With KVL_LISTER_LINES=N: N lines more, "line 1" to "line N".
+  if (const char* lines = std::getenv("KVL_LISTER_LINES")) {
+    for (int i = 1, n = std::atoi(lines); i <= n; ++i) std::printf("line %d\n", i);
+  }
   std::fflush(stdout);
   // With KVL_LISTER_CTRL_C set: Ctrl-C for every program of the console,
   // as if typed, then hung until it ends this one.
