@@ -98,10 +98,10 @@ std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
   return result;
 }
 
-std::vector<DosEntry> find_dos_entries(const SearchPath& path) {
+std::vector<DosEntry> find_dos_entries(const SearchPath& path, SearchWalks& walks) {
   if (path.components.empty()) return {};
   const std::size_t last = path.components.size() - 1;
-  Descriptor directory = open_search_directory(path, last);
+  Descriptor directory = walks.open(path, last);
   if (!directory.valid()) return {};
 
   const std::string& component = path.components[last];
@@ -114,9 +114,9 @@ std::vector<DosEntry> find_dos_entries(const SearchPath& path) {
   return result;
 }
 
-std::uint64_t free_space_of(const SearchPath& path) {
+std::uint64_t free_space_of(const SearchPath& path, SearchWalks& walks) {
   std::size_t depth = path.components.empty() ? 0 : path.components.size() - 1;
-  Descriptor directory = open_search_directory(path, depth);
+  Descriptor directory = walks.open(path, depth);
   struct statvfs status {};
   if (!directory.valid() || ::fstatvfs(directory.get(), &status) != 0) return 0;
   return available_bytes(status);

@@ -12,13 +12,15 @@
 
 namespace kvl {
 
-std::vector<DosEntry> find_dos_entries(const SearchPath& path);
+class SearchWalks;
+
+std::vector<DosEntry> find_dos_entries(const SearchPath& path, SearchWalks& walks);
 
 // The entries of the open directory `directory` that `pattern` matches:
 // 8.3 names only, case twins once, "." and ".." first except in the root.
 std::vector<DosEntry> list_directory(int directory, std::string_view pattern);
 
-std::uint64_t free_space_of(const SearchPath& path);
+std::uint64_t free_space_of(const SearchPath& path, SearchWalks& walks);
 
 // The bytes free to this user: the blocks available to unprivileged users
 // (not all free blocks: the root reserve is no room for the user) in

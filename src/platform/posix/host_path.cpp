@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -130,16 +131,44 @@ Descriptor open_start_directory(const SearchPath& path) {
   return directory;
 }
 
-Descriptor open_search_directory(const SearchPath& path, std::size_t count) {
-  Descriptor directory = open_start_directory(path);
-  for (std::size_t i = 0; i < count && i < path.components.size() && directory.valid(); ++i) {
+Descriptor SearchWalks::open(const SearchPath& path, std::size_t count) {
+  count = std::min(count, path.components.size());
+  Descriptor start = open_start_directory(path);
+  if (!start.valid()) return Descriptor();
+  struct stat now {};
+  struct stat kept {};
+  const bool same_start = !steps_.empty() && path.from_root == from_root_ &&
+                          path.parents == parents_ && path.drive == drive_ &&
+                          ::fstat(start.get(), &now) == 0 &&
+                          ::fstat(steps_.front().get(), &kept) == 0 && now.st_dev == kept.st_dev &&
+                          now.st_ino == kept.st_ino;
+  if (!same_start) {
+    from_root_ = path.from_root;
+    parents_ = path.parents;
+    drive_ = path.drive;
+    components_.clear();
+    steps_.clear();
+    steps_.push_back(std::move(start));
+  }
+
+  std::size_t shared = 0;
+  while (shared < components_.size() && shared < count &&
+         components_[shared] == path.components[shared]) {
+    ++shared;
+  }
+  components_.resize(shared);
+  steps_.resize(shared + 1);
+  for (std::size_t i = shared; i < count; ++i) {
     const std::string& component = path.components[i];
     if (has_wildcards(component)) return Descriptor();
-    std::optional<HostEntry> entry = resolve_component(directory.get(), component);
+    std::optional<HostEntry> entry = resolve_component(steps_.back().get(), component);
     if (!entry || !S_ISDIR(entry->status.st_mode)) return Descriptor();
-    directory = open_directory_at(directory.get(), entry->name.c_str());
+    Descriptor next = open_directory_at(steps_.back().get(), entry->name.c_str());
+    if (!next.valid()) return Descriptor();
+    components_.push_back(component);
+    steps_.push_back(std::move(next));
   }
-  return directory;
+  return Descriptor(::fcntl(steps_[count].get(), F_DUPFD_CLOEXEC, 0));
 }
 
 }  // namespace kvl

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/descriptor.h"
 #include "platform/system.h"
@@ -71,8 +72,24 @@ Descriptor open_directory_at(int directory, const char* name);
 // Where `path` starts: "/" or the working directory, `parents` levels up.
 Descriptor open_start_directory(const SearchPath& path);
 
-// The directory that the first `count` components of `path` lead to; not
-// valid when one of them is missing or is not a directory.
-Descriptor open_search_directory(const SearchPath& path, std::size_t count);
+// Opens the directories that search paths lead to, keeping each step of the
+// last walk: a search and then the free space beside it, or a directory and
+// then its entries, walk the same components again, and every component not
+// typed in its host case makes a walk read its parent directory through.
+// What is kept belongs to one System's run: a walk starts afresh once the
+// start directory (the working directory, or "/") is another one.
+class SearchWalks {
+ public:
+  // The directory that the first `count` components of `path` lead to; not
+  // valid when one of them is missing or is not a directory.
+  Descriptor open(const SearchPath& path, std::size_t count);
+
+ private:
+  bool from_root_ = false;
+  unsigned parents_ = 0;
+  char drive_ = 0;
+  std::vector<std::string> components_;  // the components walked
+  std::vector<Descriptor> steps_;        // steps_[i]: after i of them
+};
 
 }  // namespace kvl

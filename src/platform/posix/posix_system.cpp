@@ -12,6 +12,7 @@
 #include "platform/posix/child_process.h"
 #include "platform/posix/directory_lock.h"
 #include "platform/posix/entry_search.h"
+#include "platform/posix/host_path.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/terminal_query.h"
 
@@ -99,9 +100,17 @@ std::optional<std::string> PosixSystem::current_directory(char drive) {
   return dos;
 }
 
-std::vector<DosEntry> PosixSystem::find_entries(const SearchPath& path) { return find_dos_entries(path); }
+PosixSystem::PosixSystem() : walks_(std::make_unique<SearchWalks>()) {}
 
-std::uint64_t PosixSystem::free_space(const SearchPath& path) { return free_space_of(path); }
+PosixSystem::~PosixSystem() = default;
+
+std::vector<DosEntry> PosixSystem::find_entries(const SearchPath& path) {
+  return find_dos_entries(path, *walks_);
+}
+
+std::uint64_t PosixSystem::free_space(const SearchPath& path) {
+  return free_space_of(path, *walks_);
+}
 
 std::unique_ptr<File> PosixSystem::open_for_reading(std::string_view name) { return open_named_for_reading(name); }
 

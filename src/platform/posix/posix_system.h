@@ -4,12 +4,19 @@
 // Each operation forwards to the file named after what it does:
 // entry_search, posix_file, child_process, terminal_query.
 
+#include <memory>
+
 #include "platform/system.h"
 
 namespace kvl {
 
+class SearchWalks;
+
 class PosixSystem : public System {
  public:
+  PosixSystem();
+  ~PosixSystem() override;
+
   std::vector<std::string> environment() override;
   std::string own_directory() override;
   void run_program(const std::string& program, const std::vector<std::string>& arguments) override;
@@ -30,6 +37,9 @@ class PosixSystem : public System {
   std::optional<TerminalSize> terminal_size() override;
   std::optional<CursorPosition> query_cursor_position(std::string_view request) override;
   void wait_for_key() override;
+
+ private:
+  std::unique_ptr<SearchWalks> walks_;  // the last path walked, step by step
 };
 
 }  // namespace kvl

@@ -156,6 +156,46 @@ TEST_F(EntrySearch, RelativePathsStartAtTheWorkingDirectory) {
   EXPECT_EQ(names_of(system.find_entries(relative({"UTIL"}, 1))), (Strings{"UTIL"}));
 }
 
+// One System walks many paths: each search sees the directory its own
+// components lead to, whatever the walk before it shared with it.
+TEST_F(EntrySearch, EachSearchWalksItsOwnComponents) {
+  for (const char* name : {"a/b", "a/c/b", "d"}) directory(name);
+  file("a/b/one.txt");
+  file("a/c/two.txt");
+  file("a/c/b/deep.txt");
+  file("d/three.txt");
+  const struct {
+    std::vector<std::string> components;
+    Strings names;
+  } searches[] = {
+      {{"A", "B", "*.TXT"}, {"ONE.TXT"}},
+      {{"A", "C", "*.TXT"}, {"TWO.TXT"}},
+      {{"A", "C", "B", "*.TXT"}, {"DEEP.TXT"}},
+      {{"A", "B", "*.TXT"}, {"ONE.TXT"}},
+      {{"A", "*"}, {".", "..", "B", "C"}},
+      {{"D", "*.TXT"}, {"THREE.TXT"}},
+      {{"A", "NOPE", "*.TXT"}, {}},
+      {{"A", "B", "ONE.TXT"}, {"ONE.TXT"}},
+      {{"A", "B", "*.TXT"}, {"ONE.TXT"}},
+  };
+  for (const auto& search : searches) {
+    EXPECT_EQ(names_of(system.find_entries(relative(search.components))), search.names)
+        << search.components.size() << " components, first " << search.components[0];
+  }
+}
+
+// A relative path starts at the working directory of the moment.
+TEST_F(EntrySearch, ANewWorkingDirectoryIsWalkedAfresh) {
+  directory("one/sub");
+  directory("two/sub");
+  file("one/sub/first.txt");
+  file("two/sub/second.txt");
+  std::filesystem::current_path(path("one"));
+  EXPECT_EQ(names_of(system.find_entries(relative({"SUB", "*.TXT"}))), (Strings{"FIRST.TXT"}));
+  std::filesystem::current_path(path("two"));
+  EXPECT_EQ(names_of(system.find_entries(relative({"SUB", "*.TXT"}))), (Strings{"SECOND.TXT"}));
+}
+
 TEST_F(EntrySearch, FreeSpaceOfTheDirectorySearched) {
   directory("sub");
   EXPECT_GT(system.free_space(relative({"*.*"})), 0u);
