@@ -45,7 +45,8 @@ class WineConsole : public ::testing::Test {
   // kvl.exe with `args`; with `entries` for its environment, started by the
   // launcher, which sets them (wine would set COMSPEC to cmd.exe).
   TerminalRun run_kvl(const std::vector<std::string>& args,
-                      const std::vector<std::string>& entries = {}, int columns = 80) {
+                      const std::vector<std::string>& entries = {}, int columns = 80,
+                      int rows = 25) {
     TerminalRequest request;
     request.argv = {wine_run_};
     if (!entries.empty()) {
@@ -63,6 +64,7 @@ class WineConsole : public ::testing::Test {
     request.directory = work_.path();
     request.timeout = std::chrono::milliseconds(30000);
     request.columns = columns;
+    request.rows = rows;
     TerminalRun run = run_in_terminal(request);
     EXPECT_FALSE(run.timed_out);
     EXPECT_TRUE(run.screen.cursor_visible) << "cursor hidden at exit";
@@ -92,6 +94,13 @@ TEST_F(WineConsole, WorkingRun) {
   // Path lines carry the target path as typed, wildcards included.
   EXPECT_EQ(work_.read("DIRS.KVL"),
             "DATA\\*.*\\A.ZIP\r\nDATA\\*.*\\PIC.GIF\r\nDATA\\*.*\\NEWS.TXT\r\n");
+}
+
+// A window larger than 80x25 shows the screen in its top-left 80x25 cells.
+TEST_F(WineConsole, ALargerWindowShowsTheScreenTopLeft) {
+  TerminalRun run = run_kvl({"data"}, {}, 120, 40);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(ScreensMatch(run.screen, working_screen(5)));
 }
 
 TEST_F(WineConsole, UsageScreen) {
