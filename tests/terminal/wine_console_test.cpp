@@ -26,6 +26,15 @@ std::string windows_path(std::string path) {
   return "Z:" + path;
 }
 
+// The failure screen for the target path DATA after the banner screen: its
+// clear fills the screen in light grey on black.
+ExpectedScreen data_failure_screen() {
+  ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
+  expected.text(10, 14, " DATA  :  Does not exist or is misspelled.", kYellow, kBlack)
+      .cursor(11, 1);
+  return expected;
+}
+
 class WineConsole : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,10 +138,7 @@ TEST_F(WineConsole, AFifoListFileFails) {
   ASSERT_EQ(::mkfifo((work_ / "DIRS.KVL").c_str(), 0644), 0);
   TerminalRun run = run_kvl({"data"});
   EXPECT_EQ(run.exit_status, 1);
-  ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
-  expected.text(10, 14, " DATA  :  Does not exist or is misspelled.", kYellow, kBlack)
-      .cursor(11, 1);
-  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+  EXPECT_TRUE(ScreensMatch(run.screen, data_failure_screen()));
 }
 
 // Printing goes on where the interpreter left the console's cursor: the
@@ -192,10 +198,7 @@ TEST_F(WineConsole, CtrlCDuringTheWaitStopsTheInterpreter) {
   TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")),
                                        "KVL_LISTER_CTRL_C=1"});
   EXPECT_EQ(run.exit_status, 1);
-  ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
-  expected.text(10, 14, " DATA  :  Does not exist or is misspelled.", kYellow, kBlack)
-      .cursor(11, 1);
-  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+  EXPECT_TRUE(ScreensMatch(run.screen, data_failure_screen()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/dos_names.h"
@@ -273,6 +274,20 @@ TEST_F(KvlExe, CmdExeGivesKvlcmdAndAMissingInterpreterFails) {
   EXPECT_EQ(out.status, 1u);
   EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
   EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
+}
+
+// Two runs in one directory take turns: the second one's interpreter starts
+// only once the first run has ended.
+TEST_F(KvlExe, RunsInOneDirectoryTakeTurns) {
+  const std::vector<std::wstring> environment = {L"COMSPEC=" + kLister, L"KVL_LISTER_SLEEP=700"};
+  Outcome first;
+  std::thread running([&] { first = kvl(L" DATA", environment); });
+  ::Sleep(200);
+  Outcome second = kvl(L" DATA", environment);
+  running.join();
+  EXPECT_EQ(first.status, 0u) << first.output;
+  EXPECT_EQ(second.status, 0u) << second.output;
+  EXPECT_EQ(read(work / "LOG.TXT"), "start\nend\nstart\nend\n");
 }
 
 // A read-only DIRS.KVL refuses the list file, as on DOS.

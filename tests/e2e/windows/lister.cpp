@@ -22,6 +22,19 @@ int main() {
     for (int i = 1, n = std::atoi(lines); i <= n; ++i) std::printf("line %d\n", i);
   }
   std::fflush(stdout);
+  // With KVL_LISTER_SLEEP=ms: "start" and, that long after, "end" appended
+  // to LOG.TXT, so that runs side by side show whether they overlapped.
+  if (const char* sleep = std::getenv("KVL_LISTER_SLEEP")) {
+    auto log = [](const char* line) {
+      if (std::FILE* file = std::fopen("LOG.TXT", "ab")) {
+        std::fputs(line, file);
+        std::fclose(file);
+      }
+    };
+    log("start\n");
+    ::Sleep(static_cast<DWORD>(std::atoi(sleep)));
+    log("end\n");
+  }
   // With KVL_LISTER_CTRL_C set: Ctrl-C for every program of the console,
   // as if typed, then hung until it ends this one.
   if (std::getenv("KVL_LISTER_CTRL_C") != nullptr) {
