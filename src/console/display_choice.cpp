@@ -28,7 +28,7 @@ std::unique_ptr<Display> choose_display(System& system) {
   if (!caps) return plain();
   const int rows = size ? size->rows : caps->lines;
   const int columns = size ? size->columns : caps->columns;
-  if (rows < Screen::kTextRows || !terminal_can_show_columns(*caps, columns)) return plain();
+  if (!terminal_can_show_screen(*caps, rows, columns)) return plain();
   return make_terminal_display(system, std::move(*caps), rows, columns, utf8);
 }
 

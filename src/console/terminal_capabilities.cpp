@@ -15,7 +15,8 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
   const std::string cup = info->string("cup");
   const std::string csr = info->string("csr");
   const std::string ind = info->string("ind");
-  if (cup.empty() || csr.empty() || ind.empty()) return std::nullopt;
+  if (cup.empty()) return std::nullopt;
+  const bool region = !csr.empty() && !ind.empty();
 
   TerminalCapabilities caps;
   caps.terminfo = info;
@@ -29,7 +30,7 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
 
   caps.clear_screen = info->string("clear");
   caps.clear_to_line_end = info->string("el");
-  caps.scroll_forward = ind;
+  if (region) caps.scroll_forward = ind;
   caps.reset_attributes = info->string("sgr0");
   caps.reset_colours = info->string("op");
   caps.cursor_request = info->string("u7");
@@ -40,8 +41,15 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
   caps.restore_cursor = info->string("rc");
   caps.autowrap_off = info->string("rmam");
   caps.autowrap_on = info->string("smam");
-  caps.scroll_region_text = info->format(csr, 0, Screen::kTextRows - 1);
-  caps.scroll_region_reset = info->format(csr, 0, lines - 1);
+  if (region) {
+    caps.scroll_region_text = info->format(csr, 0, Screen::kTextRows - 1);
+    caps.scroll_region_reset = info->format(csr, 0, lines - 1);
+  }
+  caps.insert_character = info->string("ich1");
+  if (caps.insert_character.empty()) {
+    const std::string ich = info->string("ich");
+    if (!ich.empty()) caps.insert_character = info->format(ich, 1);
+  }
 
   // ANSI colours where the terminal has them; the older setf/setb number
   // colours in PC order already.

@@ -23,7 +23,7 @@ struct TerminalCapabilities {
 
   std::string clear_screen;
   std::string clear_to_line_end;
-  std::string scroll_forward;      // ind, at the bottom of the scroll region
+  std::string scroll_forward;      // ind, at the bottom of the scroll region; empty without one
   std::string reset_attributes;    // sgr0
   std::string reset_colours;       // op: the terminal's own colour pair
   std::string bold;
@@ -33,8 +33,9 @@ struct TerminalCapabilities {
   std::string restore_cursor;      // rc
   std::string autowrap_off;        // rmam
   std::string autowrap_on;         // smam
-  std::string scroll_region_text;  // csr: rows 1 to 24
+  std::string scroll_region_text;  // csr: rows 1 to 24; empty without a region
   std::string scroll_region_reset; // csr: the whole terminal
+  std::string insert_character;    // ich1 (or ich 1): fills the last cell of the bottom row
   std::array<std::string, 16> foreground;  // by PC colour; empty without colours
   std::array<std::string, 8> background;
   std::string cursor_address;  // cup, with its parameters unfilled
@@ -42,8 +43,9 @@ struct TerminalCapabilities {
 };
 
 // The capabilities of terminal type `name` on a terminal of `lines` rows (0:
-// as terminfo says); nothing when terminfo does not know it, or it can't
-// place the cursor, set a scroll region or scroll it.
+// as terminfo says); nothing when terminfo does not know it or it can't
+// place the cursor. Without a scroll region (csr and ind), the scroll
+// strings stay empty.
 std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string& name, int lines);
 
 }  // namespace kvl

@@ -23,6 +23,11 @@ class TerminalDisplay : public Display {
         // once, autowrap is turned off while kvl draws.
         autowrap_off_(columns <= Screen::kColumns && caps_.auto_margins &&
                       !caps_.eat_newline_glitch),
+        scroll_region_(!caps_.scroll_region_text.empty()),
+        // Where autowrap stays on, writing the terminal's bottom-right cell
+        // would scroll the whole terminal.
+        corner_row_(autowrap_off_ && caps_.autowrap_off.empty() && lines <= Screen::kRows ? lines
+                                                                                           : 0),
         // Without colours every cell has the terminal's own background, which
         // is what erasing leaves.
         erase_paints_(caps_.back_colour_erase || caps_.background[0].empty()) {}
@@ -42,8 +47,10 @@ class TerminalDisplay : public Display {
     // sent.
     paint_pending_ = !erase_paints_ || caps_.clear_screen.empty();
     paint_attribute_ = screen.attribute();
+    corner_left_ = Cell{' ', screen.attribute()};
     if (caps_.clear_screen.empty()) paint_cleared_rows();
     stale_ = false;
+    scroll_unseen_ = false;
   }
 
   void cell_written(int row, int column, Cell cell) override {
@@ -54,7 +61,7 @@ class TerminalDisplay : public Display {
       stale_ = true;
       return;
     }
-    if (row > rows_) return;
+    if (row > rows_ || scroll_unseen_) return;  // the repaint will show it
     activate();
     paint_cleared_rows();
     put(row, column, cell);
@@ -64,6 +71,12 @@ class TerminalDisplay : public Display {
     notice_stop();
     if (is_hidden(fill_attribute)) {
       stale_ = true;
+      return;
+    }
+    // Without a scroll region the terminal can't scroll rows 1 to 24 alone:
+    // the next output shows them repainted.
+    if (!scroll_region_) {
+      scroll_unseen_ = true;
       return;
     }
     activate();
@@ -87,12 +100,14 @@ class TerminalDisplay : public Display {
 
   void flush(const Screen& screen) override {
     notice_stop();
+    show_scrolls(screen);
     if (active_ && !is_hidden(screen.attribute())) move_to(screen.row(), screen.column());
     write_out();
   }
 
   void release(const Screen& screen) override {
     notice_stop();
+    show_scrolls(screen);
     deactivate(screen);
     write_out();
   }
@@ -105,6 +120,7 @@ class TerminalDisplay : public Display {
 
   void finish(const Screen& screen) override {
     notice_stop();
+    show_scrolls(screen);
     deactivate(screen);
     write_out();
   }
@@ -114,7 +130,8 @@ class TerminalDisplay : public Display {
     const Terminfo& info = *caps_.terminfo;
     // Setting the scroll region homes the cursor; saving and restoring it
     // keeps whatever follows from landing at the top of the screen.
-    const bool keep_cursor = !caps_.save_cursor.empty() && !caps_.restore_cursor.empty();
+    const bool keep_cursor = scroll_region_ && !caps_.save_cursor.empty() &&
+                             !caps_.restore_cursor.empty();
     if (keep_cursor) info.put(caps_.save_cursor, bytes);
     info.put(caps_.scroll_region_reset, bytes);
     if (keep_cursor) info.put(caps_.restore_cursor, bytes);
@@ -138,7 +155,13 @@ class TerminalDisplay : public Display {
   // terminal missed the hidden scrolls, so it gets the whole model.
   void catch_up(const Screen& screen) {
     notice_stop();
-    if (stale_ && !is_hidden(screen.attribute())) repaint(screen);
+    if ((stale_ || scroll_unseen_) && !is_hidden(screen.attribute())) repaint(screen);
+  }
+
+  // A scroll the terminal could not do is shown before anything else is:
+  // the hidden cells of the model as blanks.
+  void show_scrolls(const Screen& screen) {
+    if (scroll_unseen_) repaint(screen);
   }
 
   // The terminal state kvl draws in: scroll region rows 1 to 24, cursor
@@ -195,13 +218,14 @@ class TerminalDisplay : public Display {
   }
 
   void put(int row, int column, Cell cell) {
+    if (row == corner_row_ && column == Screen::kColumns) {
+      put_corner(cell);
+      return;
+    }
+    if (row == corner_row_ && column == Screen::kColumns - 1) corner_left_ = cell;
     move_to(row, column);
     use_attribute(cell.attribute);
-    if (is_hidden(cell.attribute)) {
-      out_ += ' ';
-    } else {
-      out_ += cp437_glyph(cell.character, utf8_);
-    }
+    put_glyph(cell);
     // Every glyph of the table takes one column, so a run of cells on a row
     // needs no moves. Where the cursor stands after column 80 differs from
     // terminal to terminal: the next cell is addressed anew.
@@ -210,6 +234,31 @@ class TerminalDisplay : public Display {
     } else {
       cursor_known_ = false;
     }
+  }
+
+  void put_glyph(Cell cell) {
+    if (is_hidden(cell.attribute)) {
+      out_ += ' ';
+    } else {
+      out_ += cp437_glyph(cell.character, utf8_);
+    }
+  }
+
+  // The bottom-right cell is written in column 79 and pushed into column 80
+  // by a blank inserted before it; column 79 is then written again. A
+  // terminal that can't insert keeps what the clear left there: that is
+  // row 25 (a 24-row one without insert gets plain lines), which holds no
+  // text.
+  void put_corner(Cell cell) {
+    if (caps_.insert_character.empty()) return;
+    const int row = corner_row_;
+    move_to(row, Screen::kColumns - 1);
+    use_attribute(cell.attribute);
+    put_glyph(cell);
+    cursor_column_ = Screen::kColumns;
+    move_to(row, Screen::kColumns - 1);
+    send(caps_.insert_character);
+    put(row, Screen::kColumns - 1, corner_left_);
   }
 
   void paint_blank_row(int row, std::uint8_t attribute) {
@@ -224,15 +273,18 @@ class TerminalDisplay : public Display {
     for (int row = 1; row <= rows_; ++row) paint_blank_row(row, paint_attribute_);
   }
 
+  // The whole model; after scrolls alone, the rows they moved.
   void repaint(const Screen& screen) {
     activate();
+    const int last_row = stale_ || paint_pending_ ? rows_ : std::min(rows_, Screen::kTextRows);
     paint_pending_ = false;
-    for (int row = 1; row <= rows_; ++row) {
+    for (int row = 1; row <= last_row; ++row) {
       for (int column = 1; column <= Screen::kColumns; ++column) {
         put(row, column, screen.cell(row, column));
       }
     }
     stale_ = false;
+    scroll_unseen_ = false;
   }
 
   // After a stop (Ctrl-Z) the terminal was put back and the shell had it:
@@ -264,10 +316,14 @@ class TerminalDisplay : public Display {
   const int rows_;  // rows of the model the terminal shows: 24 or 25
   const bool utf8_;
   const bool autowrap_off_;
+  const bool scroll_region_;  // csr and ind: rows 1 to 24 scroll alone
+  const int corner_row_;      // the row whose column 80 would scroll; 0: none
   const bool erase_paints_;  // erased cells get the pair's background
   std::string out_;  // bytes not yet written
   bool active_ = false;
   bool stale_ = false;  // the terminal lacks hidden changes of the model
+  bool scroll_unseen_ = false;  // ... or scrolls it could not do
+  Cell corner_left_{' ', 0x07};  // what column 79 of the corner row shows
   unsigned long continued_seen_ = times_continued();
   bool paint_pending_ = false;  // cleared cells still to be painted in:
   std::uint8_t paint_attribute_ = 0x07;
@@ -285,10 +341,14 @@ std::unique_ptr<Display> make_terminal_display(System& system, TerminalCapabilit
   return std::make_unique<TerminalDisplay>(system, std::move(caps), lines, columns, utf8);
 }
 
-bool terminal_can_show_columns(const TerminalCapabilities& caps, int columns) {
-  if (columns < Screen::kColumns) return false;
+bool terminal_can_show_screen(const TerminalCapabilities& caps, int lines, int columns) {
+  if (lines < Screen::kTextRows || columns < Screen::kColumns) return false;
   if (columns > Screen::kColumns || !caps.auto_margins || caps.eat_newline_glitch) return true;
-  return !caps.autowrap_off.empty();
+  if (!caps.autowrap_off.empty()) return true;
+  // Autowrap stays on: in a scroll region column 80 of row 24 would scroll
+  // it; without one only the terminal's bottom-right cell would scroll.
+  if (!caps.scroll_region_text.empty()) return false;
+  return !caps.insert_character.empty() || lines > Screen::kTextRows;
 }
 
 }  // namespace kvl

@@ -15,9 +15,10 @@ namespace kvl {
 std::unique_ptr<Display> make_terminal_display(System& system, TerminalCapabilities caps,
                                                int lines, int columns, bool utf8);
 
-// Whether a terminal `columns` wide can show all 80 columns with these
-// capabilities: where writing column 80 would wrap at once, autowrap must
-// be switchable off.
-bool terminal_can_show_columns(const TerminalCapabilities& caps, int columns);
+// Whether a terminal of `lines` by `columns` can show the screen with these
+// capabilities: at least 80x24, and where writing column 80 would wrap at
+// once, autowrap switchable off or (without a scroll region) the bottom-right
+// cell written by inserting, or on row 25.
+bool terminal_can_show_screen(const TerminalCapabilities& caps, int lines, int columns);
 
 }  // namespace kvl

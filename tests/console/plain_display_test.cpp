@@ -80,8 +80,9 @@ TEST(PlainDisplayTest, UnaddressableTerminalsGetGlyphLines) {
       {"TERM=dumb", "LANG=C", TerminalSize{}, ascii_top},
       {"TERM=no-such-terminal-type", "LC_ALL=C.UTF-8", TerminalSize{}, utf8_top},
       {"HOME=/root", "LANG=C.UTF-8", TerminalSize{}, utf8_top},  // no TERM
-      // Cursor addressing, but no scroll region.
-      {"TERM=ansi", "LANG=C.UTF-8", TerminalSize{25, 80}, utf8_top},
+      // Column 80 wraps at once, and the bottom-right cell, on row 24, can
+      // be neither inserted nor left out.
+      {"TERM=pcansi", "LANG=C.UTF-8", TerminalSize{24, 80}, utf8_top},
       {"TERM=xterm-256color", "LANG=C.UTF-8", TerminalSize{25, 79}, utf8_top},
       {"TERM=xterm-256color", "LANG=C.UTF-8", TerminalSize{23, 80}, utf8_top},
   };

@@ -283,8 +283,8 @@ TEST_F(TerminalDisplayTest, FinishResetsAndShowsTheCursorWithoutTouchingCells) {
 TEST_F(TerminalDisplayTest, AutowrapIsOffWhereColumn80WouldWrapAtOnce) {
   std::optional<TerminalCapabilities> caps = load_terminal_capabilities("xterm-256color", 25);
   ASSERT_TRUE(caps);
-  EXPECT_TRUE(terminal_can_show_columns(*caps, 80));
-  EXPECT_FALSE(terminal_can_show_columns(*caps, 79));
+  EXPECT_TRUE(terminal_can_show_screen(*caps, 25, 80));
+  EXPECT_FALSE(terminal_can_show_screen(*caps, 25, 79));
   caps->eat_newline_glitch = false;
 
   Console console(system, make_terminal_display(system, *caps, 25, 80, true));
@@ -296,13 +296,70 @@ TEST_F(TerminalDisplayTest, AutowrapIsOffWhereColumn80WouldWrapAtOnce) {
 
   // Where autowrap can't be turned off only a wider terminal will do.
   caps->autowrap_off.clear();
-  EXPECT_FALSE(terminal_can_show_columns(*caps, 80));
-  EXPECT_TRUE(terminal_can_show_columns(*caps, 81));
+  EXPECT_FALSE(terminal_can_show_screen(*caps, 25, 80));
+  EXPECT_TRUE(terminal_can_show_screen(*caps, 25, 81));
 
   Console glitch(system, make_terminal_display(system, *load_terminal_capabilities("xterm", 25),
                                                25, 80, true));
   glitch.clear();
   EXPECT_EQ(sent().find("\x1B[?7l"), std::string::npos);
+}
+
+// ansi (the ANSI.SYS kind) can place the cursor but not scroll rows 1 to 24
+// alone, and wraps at once at column 80.
+TEST_F(TerminalDisplayTest, WithoutAScrollRegionScrolledRowsAreRepainted) {
+  Console console = console_for("TERM=ansi");
+  console.clear();
+  console.print_line("first");
+  console.place_cursor(24, 1);
+  sent();
+  console.print_line("last");
+  std::string bytes = sent();
+  // No line feed nor region: rows 1 to 24 repainted as the model has them,
+  // row 25 left alone.
+  EXPECT_EQ(bytes.find('\n'), std::string::npos) << escaped(bytes);
+  EXPECT_EQ(bytes.find("r"), std::string::npos) << escaped(bytes);
+  EXPECT_EQ(bytes.find(at(25, 1)), std::string::npos);
+  EXPECT_EQ(bytes.find("first"), std::string::npos);  // scrolled away
+  EXPECT_NE(bytes.find(at(23, 1) + "last"), std::string::npos) << escaped(bytes);
+  EXPECT_EQ(count(bytes, " "), 24u * 80u - 4u);
+  EXPECT_EQ(bytes.substr(bytes.size() - at(24, 1).size()), at(24, 1));
+
+  // Nothing to reset but the attributes and the cursor.
+  EXPECT_EQ(console.reset_sequence(), "\x1B[0;10m\x1B[39;49m");
+  console.finish();
+  EXPECT_EQ(sent(), "\x1B[0;10m\x1B[39;49m" + at(24, 1));
+}
+
+TEST_F(TerminalDisplayTest, TheBottomRightCellIsInsertedNotWritten) {
+  // Writing it would scroll the terminal: it goes into column 79 and is
+  // pushed on by a blank inserted before it.
+  Console console = console_for("TERM=ansi");
+  console.set_colour(14, 1);
+  console.clear();
+  console.print_line("x");  // the cleared cells painted (no background-colour erase)
+  const std::string bytes = sent();
+  EXPECT_EQ(bytes.find(at(25, 80)), std::string::npos) << escaped(bytes);
+  EXPECT_NE(bytes.find(at(25, 79) + " " + at(25, 79) + "\x1B[1@ "), std::string::npos)
+      << escaped(bytes);
+
+  const struct {
+    const char* term;
+    int lines;
+    bool drawn;
+  } cases[] = {
+      {"ansi", 24, true},     // inserts
+      {"pcansi", 25, true},   // can't insert: its bottom-right cell is on row 25, unwritten
+      {"pcansi", 24, false},  // ... or row 24, which holds text
+      {"pcansi", 26, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.lines));
+    std::optional<TerminalCapabilities> caps = load_terminal_capabilities(c.term, c.lines);
+    ASSERT_TRUE(caps);
+    EXPECT_EQ(terminal_can_show_screen(*caps, c.lines, 80), c.drawn);
+    EXPECT_TRUE(terminal_can_show_screen(*caps, c.lines, 81));
+  }
 }
 
 TEST_F(TerminalDisplayTest, ResetSequenceKeepsTheCursorWhereItIs) {

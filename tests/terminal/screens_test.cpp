@@ -142,19 +142,25 @@ TEST_F(KvlScreens, HandOverOutputStaysAboveProgress) {
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 
-TEST_F(KvlScreens, HandOverOnLastRowScrollsTextArea) {
-  // The cursor left on row 25: a line end first, so every message is printed
-  // on row 24 and scrolls rows 1 to 24; row 25 keeps what the child wrote.
-  TerminalRun run =
-      run_kvl({"data"}, {interpreter("printf '\\033[25;1Hchild on row 25'", kListing)});
-  EXPECT_EQ(run.exit_status, 0);
+// An interpreter that leaves the cursor on row 25, and the screen it leaves:
+// a line end first, so every message is printed on row 24 and scrolls rows 1
+// to 24; row 25 keeps what the child wrote.
+const char kOnRow25[] = "printf '\\033[25;1Hchild on row 25'";
+
+ExpectedScreen hand_over_on_row_25_screen() {
   ExpectedScreen expected(kBlack, kBlack);  // the box scrolled away
   for (int row = 18; row <= 24; ++row) expected.blank_row(row, kGrey, kBlack);
   for (int i = 0; i < 5; ++i) expected.text(18 + i, 1, kProgress[i], kGrey, kBlack);
   expected.text(23, 1, kCompletion, kGrey, kBlack)
       .text(25, 1, "child on row 25", kAnyColour, kAnyColour)
       .cursor(24, 1);
-  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+  return expected;
+}
+
+TEST_F(KvlScreens, HandOverOnLastRowScrollsTextArea) {
+  TerminalRun run = run_kvl({"data"}, {interpreter(kOnRow25, kListing)});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(ScreensMatch(run.screen, hand_over_on_row_25_screen()));
 }
 
 TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
@@ -178,14 +184,18 @@ TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
 }
 
 // One table for every terminal type: the working run, a usage screen and
-// the failure screen, cell by cell. Colours where the terminal has them
-// (bright as bold below 16 colours); on one without, the texts in their
-// cells; plain lines where it can't set a scroll region or place the cursor.
+// the failure screen, cell by cell, and where kvl draws, a hand-over that
+// leaves the cursor on row 25 (where the terminal tells the cursor, every
+// message then scrolls rows 1 to 24). Colours where the terminal has
+// them (bright as bold below 16 colours); on one without, the texts in their
+// cells; plain lines where it can't place the cursor. ansi, cons25, cygwin
+// and mach have no scroll region.
 TEST_F(KvlScreens, EveryTerminalType) {
   enum class Shows { Colours, Texts, Lines };
   const struct {
     const char* term;
     Shows shows;
+    bool asks_cursor = true;  // u7: printing goes on where the child left the cursor
   } terminals[] = {
       {"xterm", Shows::Colours},
       {"xterm-256color", Shows::Colours},
@@ -197,7 +207,10 @@ TEST_F(KvlScreens, EveryTerminalType) {
       {"screen-256color", Shows::Colours},
       {"tmux-256color", Shows::Colours},
       {"rxvt-unicode", Shows::Colours},
-      {"ansi", Shows::Lines},
+      {"ansi", Shows::Colours},
+      {"cons25", Shows::Colours, false},
+      {"cygwin", Shows::Colours},
+      {"mach", Shows::Texts, false},
       {"dumb", Shows::Lines},
   };
   const std::string usage_error = " You must enter a valid drive and path.";
@@ -248,6 +261,16 @@ TEST_F(KvlScreens, EveryTerminalType) {
     run = run_kvl({"NOSUCH"}, {term});
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_TRUE(ScreensMatch(run.screen, failure)) << "failure screen";
+    if (t.shows == Shows::Lines) continue;
+    ExpectedScreen handed_over = hand_over_on_row_25_screen();
+    if (!t.asks_cursor) {
+      handed_over = working_screen(5);
+      handed_over.text(25, 1, "child on row 25", kAnyColour, kAnyColour);
+    }
+    if (t.shows == Shows::Texts) handed_over.colours_unchecked();
+    run = run_kvl({"data"}, {term, interpreter(kOnRow25, kListing)});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(ScreensMatch(run.screen, handed_over)) << "hand-over leaving row 25";
   }
 }
 
