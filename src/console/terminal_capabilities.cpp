@@ -45,6 +45,8 @@ std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string
     caps.scroll_region_text = info->format(csr, 0, Screen::kTextRows - 1);
     caps.scroll_region_reset = info->format(csr, 0, lines - 1);
   }
+  caps.delete_line = info->string("dl1");
+  caps.insert_line = info->string("il1");
   caps.insert_character = info->string("ich1");
   if (caps.insert_character.empty()) {
     const std::string ich = info->string("ich");

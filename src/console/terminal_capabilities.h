@@ -36,6 +36,8 @@ struct TerminalCapabilities {
   std::string scroll_region_text;  // csr: rows 1 to 24; empty without a region
   std::string scroll_region_reset; // csr: the whole terminal
   std::string insert_character;    // ich1 (or ich 1): fills the last cell of the bottom row
+  std::string delete_line;         // dl1 and il1: rows 1 to 24 scrolled without a region
+  std::string insert_line;
   std::array<std::string, 16> foreground;  // by PC colour; empty without colours
   std::array<std::string, 8> background;
   std::string cursor_address;  // cup, with its parameters unfilled

@@ -73,18 +73,29 @@ class TerminalDisplay : public Display {
       stale_ = true;
       return;
     }
-    // Without a scroll region the terminal can't scroll rows 1 to 24 alone:
-    // the next output shows them repainted.
-    if (!scroll_region_) {
+    // A terminal that can neither scroll rows 1 to 24 alone nor delete and
+    // insert rows gets them painted again with the next output.
+    if (!scroll_region_ && (caps_.delete_line.empty() || caps_.insert_line.empty())) {
       scroll_unseen_ = true;
       return;
     }
     activate();
     paint_cleared_rows();
-    // The scroll region holds rows 1 to 24, so row 25 stays where it is.
-    move_to(Screen::kTextRows, 1);
-    use_attribute(fill_attribute);
-    send(caps_.scroll_forward);
+    if (scroll_region_) {
+      // The scroll region holds rows 1 to 24, so row 25 stays where it is.
+      move_to(Screen::kTextRows, 1);
+      use_attribute(fill_attribute);
+      send(caps_.scroll_forward);
+    } else {
+      // Row 1 deleted and a row inserted above row 25: rows 1 to 24 move up
+      // and row 25 stays.
+      move_to(1, 1);
+      use_attribute(fill_attribute);
+      send(caps_.delete_line, rows_);
+      cursor_known_ = false;
+      move_to(Screen::kTextRows, 1);
+      send(caps_.insert_line, rows_);
+    }
     cursor_known_ = false;
     if (erase_paints_ && !caps_.clear_to_line_end.empty()) {
       move_to(Screen::kTextRows, 1);

@@ -307,18 +307,30 @@ TEST_F(TerminalDisplayTest, AutowrapIsOffWhereColumn80WouldWrapAtOnce) {
 
 // ansi (the ANSI.SYS kind) can place the cursor but not scroll rows 1 to 24
 // alone, and wraps at once at column 80.
-TEST_F(TerminalDisplayTest, WithoutAScrollRegionScrolledRowsAreRepainted) {
-  Console console = console_for("TERM=ansi");
-  console.clear();
-  console.print_line("first");
-  console.place_cursor(24, 1);
-  sent();
-  console.print_line("last");
-  std::string bytes = sent();
-  // No line feed nor region: rows 1 to 24 repainted as the model has them,
-  // row 25 left alone.
+TEST_F(TerminalDisplayTest, WithoutAScrollRegionRowsAreDeletedAndInsertedOrRepainted) {
+  std::optional<TerminalCapabilities> caps = load_terminal_capabilities("ansi", 25);
+  ASSERT_TRUE(caps);
+  auto scroll_at_row_24 = [&](const TerminalCapabilities& with) {
+    Console console(system, make_terminal_display(system, with, 25, 80, true));
+    console.clear();
+    console.print_line("first");
+    console.place_cursor(24, 1);
+    sent();
+    console.print_line("last");
+    return sent();
+  };
+
+  // Row 1 deleted, a row inserted above row 25 and painted in the pair.
+  std::string bytes = scroll_at_row_24(*caps);
+  EXPECT_EQ(bytes, at(24, 1) + "last" + at(1, 1) + "\x1B[M" + at(24, 1) + "\x1B[L" + at(24, 1) +
+                       std::string(80, ' ') + at(24, 1))
+      << escaped(bytes);
+
+  // Without those either, no line feed: rows 1 to 24 repainted as the model
+  // has them, row 25 left alone.
+  caps->delete_line.clear();
+  bytes = scroll_at_row_24(*caps);
   EXPECT_EQ(bytes.find('\n'), std::string::npos) << escaped(bytes);
-  EXPECT_EQ(bytes.find("r"), std::string::npos) << escaped(bytes);
   EXPECT_EQ(bytes.find(at(25, 1)), std::string::npos);
   EXPECT_EQ(bytes.find("first"), std::string::npos);  // scrolled away
   EXPECT_NE(bytes.find(at(23, 1) + "last"), std::string::npos) << escaped(bytes);
@@ -326,9 +338,13 @@ TEST_F(TerminalDisplayTest, WithoutAScrollRegionScrolledRowsAreRepainted) {
   EXPECT_EQ(bytes.substr(bytes.size() - at(24, 1).size()), at(24, 1));
 
   // Nothing to reset but the attributes and the cursor.
+  Console console = console_for("TERM=ansi");
   EXPECT_EQ(console.reset_sequence(), "\x1B[0;10m\x1B[39;49m");
+  console.clear();
+  console.print_line("x");
+  sent();
   console.finish();
-  EXPECT_EQ(sent(), "\x1B[0;10m\x1B[39;49m" + at(24, 1));
+  EXPECT_EQ(sent(), "\x1B[0;10m\x1B[39;49m" + at(2, 1));
 }
 
 TEST_F(TerminalDisplayTest, TheBottomRightCellIsInsertedNotWritten) {
