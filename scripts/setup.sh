@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libncurses-dev libvterm-dev
-          clang libclang-rt-dev dpkg-dev mandoc groff-base man-db file lintian clang-format "$@")
+          clang libclang-rt-dev dpkg-dev mandoc groff-base man-db file lintian clang-format
+          ncurses-term "$@")
 # The Windows build: the cross compiler, wine to run its tests, and
 # GoogleTest's sources. Without their recommends: wine's would add a
 # desktop's worth of packages.

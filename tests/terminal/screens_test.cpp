@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
+#include <iostream>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "console/terminfo.h"
 #include "support/temp_dir.h"
 #include "terminal/expected_screens.h"
 #include "terminal/pty_terminal.h"
@@ -207,6 +210,9 @@ TEST_F(KvlScreens, EveryTerminalType) {
       {"screen-256color", Shows::Colours},
       {"tmux-256color", Shows::Colours},
       {"rxvt-unicode", Shows::Colours},
+      {"putty", Shows::Colours},
+      {"konsole", Shows::Colours},
+      {"st-256color", Shows::Colours},
       {"ansi", Shows::Colours},
       {"cons25", Shows::Colours, false},
       {"cygwin", Shows::Colours},
@@ -231,9 +237,17 @@ TEST_F(KvlScreens, EveryTerminalType) {
     return plain_lines(lines);
   };
 
+  // Entries of ncurses-term rather than ncurses-base: scripts/setup.sh
+  // installs it, and without it they are left out.
+  const std::set<std::string> optional = {"putty", "konsole", "st-256color"};
+
   for (const auto& t : terminals) {
     SCOPED_TRACE(t.term);
     const std::string term = std::string("TERM=") + t.term;
+    if (optional.count(t.term) && !Terminfo::load(t.term)) {
+      std::cout << "no terminfo entry for " << t.term << ": left out\n";
+      continue;
+    }
 
     ExpectedScreen working = working_screen(5);
     ExpectedScreen usage = error_screen(kBlack, kBlack, "KVL Error --> ");
