@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (component == "." || component == "..") std::abort();
     for (char c : component) {
       unsigned char u = static_cast<unsigned char>(c);
-      if (u < 32 || c == '\\' || c == '/' || c == '|' || c == '>' || c == '<' || c == '"' || c == ';') std::abort();
+      if (u < 32 || c == '\\' || c == '/' || c == '|' || c == '>' || c == '<' || c == '"' ||
+          c == ';')
+        std::abort();
       if (c >= 'a' && c <= 'z') std::abort();
     }
   }

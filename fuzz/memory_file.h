@@ -10,7 +10,8 @@ namespace kvl {
 
 class MemoryFile : public File {
  public:
-  MemoryFile(const char* data, std::size_t size, std::size_t chunk) : data_(data), size_(size), chunk_(chunk) {}
+  MemoryFile(const char* data, std::size_t size, std::size_t chunk)
+      : data_(data), size_(size), chunk_(chunk) {}
   std::size_t read(char* out, std::size_t n) override {
     std::size_t take = std::min({n, size_ - position_, chunk_});
     std::memcpy(out, data_ + position_, take);

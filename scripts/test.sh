@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the unit, end-to-end and terminal
-# tests of the release build, then the installed files and the package.
+# Sets up, builds and runs every test: the source format, the unit,
+# end-to-end and terminal tests of the release build, the installed files
+# and the package, then the Windows build and its tests under wine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 scripts/setup.sh
+scripts/check_format.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"
 ctest --preset release -j"$(nproc)"

@@ -49,7 +49,8 @@ void Console::release_for_child() { display_->release(screen_); }
 
 void Console::resume_after_child(ChildOutput child) {
   if (child == ChildOutput::MaybeOnTerminal && display_->draws_on_terminal()) {
-    if (std::optional<CursorPosition> at = system_.query_cursor_position(display_->cursor_request())) {
+    if (std::optional<CursorPosition> at =
+            system_.query_cursor_position(display_->cursor_request())) {
       screen_.place_cursor(at->row, at->column);
     }
   }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dos/cp437.h"
 #include "console/terminal_colours.h"
+#include "dos/cp437.h"
 
 namespace kvl {
 

@@ -8,7 +8,7 @@
 namespace kvl {
 
 struct Cell {
-  std::uint8_t character = ' ';  // code page 437
+  std::uint8_t character = ' ';   // code page 437
   std::uint8_t attribute = 0x07;  // background * 16 + foreground
 
   bool operator==(const Cell&) const = default;

@@ -13,9 +13,7 @@ constexpr std::string_view kFailurePrefix = "KVL Error -->  ";
 constexpr std::string_view kFailureSuffix = "  :  Does not exist or is misspelled.";
 
 // The banner box in code page 437 box-drawing characters.
-std::string banner_border(char left, char right) {
-  return left + std::string(78, '\xC4') + right;
-}
+std::string banner_border(char left, char right) { return left + std::string(78, '\xC4') + right; }
 
 std::string banner_middle() {
   return '\xB3' + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + '\xB3';

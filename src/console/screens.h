@@ -10,7 +10,8 @@ namespace kvl {
 inline constexpr std::string_view kEmptyPathError = " You must enter a valid drive and path.";
 inline constexpr std::string_view kTrailingBackslashError =
     " You do not need to add the trailing backslash.";
-inline constexpr std::string_view kCompletionMessage = "Done processing, file saved as --> DIRS.KVL";
+inline constexpr std::string_view kCompletionMessage =
+    "Done processing, file saved as --> DIRS.KVL";
 
 void enter_invisible_state(Console& console);
 void show_banner_screen(Console& console);

@@ -8,8 +8,7 @@
 
 namespace kvl {
 
-std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string& name,
-                                                               int lines) {
+std::optional<TerminalCapabilities> load_terminal_capabilities(const std::string& name, int lines) {
   std::shared_ptr<const Terminfo> info = Terminfo::load(name);
   if (!info) return std::nullopt;
   const std::string cup = info->string("cup");

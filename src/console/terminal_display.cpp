@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "dos/cp437.h"
 #include "console/terminal_colours.h"
+#include "dos/cp437.h"
 #include "platform/posix/exit_signals.h"
 
 namespace kvl {
@@ -27,7 +27,7 @@ class TerminalDisplay : public Display {
         // Where autowrap stays on, writing the terminal's bottom-right cell
         // would scroll the whole terminal.
         corner_row_(autowrap_off_ && caps_.autowrap_off.empty() && lines <= Screen::kRows ? lines
-                                                                                           : 0),
+                                                                                          : 0),
         // Without colours every cell has the terminal's own background, which
         // is what erasing leaves.
         erase_paints_(caps_.back_colour_erase || caps_.background[0].empty()) {}
@@ -141,8 +141,8 @@ class TerminalDisplay : public Display {
     const Terminfo& info = *caps_.terminfo;
     // Setting the scroll region homes the cursor; saving and restoring it
     // keeps whatever follows from landing at the top of the screen.
-    const bool keep_cursor = scroll_region_ && !caps_.save_cursor.empty() &&
-                             !caps_.restore_cursor.empty();
+    const bool keep_cursor =
+        scroll_region_ && !caps_.save_cursor.empty() && !caps_.restore_cursor.empty();
     if (keep_cursor) info.put(caps_.save_cursor, bytes);
     info.put(caps_.scroll_region_reset, bytes);
     if (keep_cursor) info.put(caps_.restore_cursor, bytes);
@@ -329,11 +329,11 @@ class TerminalDisplay : public Display {
   const bool autowrap_off_;
   const bool scroll_region_;  // csr and ind: rows 1 to 24 scroll alone
   const int corner_row_;      // the row whose column 80 would scroll; 0: none
-  const bool erase_paints_;  // erased cells get the pair's background
-  std::string out_;  // bytes not yet written
+  const bool erase_paints_;   // erased cells get the pair's background
+  std::string out_;           // bytes not yet written
   bool active_ = false;
-  bool stale_ = false;  // the terminal lacks hidden changes of the model
-  bool scroll_unseen_ = false;  // ... or scrolls it could not do
+  bool stale_ = false;           // the terminal lacks hidden changes of the model
+  bool scroll_unseen_ = false;   // ... or scrolls it could not do
   Cell corner_left_{' ', 0x07};  // what column 79 of the corner row shows
   unsigned long continued_seen_ = times_continued();
   bool paint_pending_ = false;  // cleared cells still to be painted in:
@@ -347,8 +347,8 @@ class TerminalDisplay : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> make_terminal_display(System& system, TerminalCapabilities caps,
-                                               int lines, int columns, bool utf8) {
+std::unique_ptr<Display> make_terminal_display(System& system, TerminalCapabilities caps, int lines,
+                                               int columns, bool utf8) {
   return std::make_unique<TerminalDisplay>(system, std::move(caps), lines, columns, utf8);
 }
 

@@ -12,8 +12,8 @@ namespace kvl {
 
 // `lines`: the terminal's height (24 or more); `utf8`: glyphs as UTF-8,
 // else as ASCII.
-std::unique_ptr<Display> make_terminal_display(System& system, TerminalCapabilities caps,
-                                               int lines, int columns, bool utf8);
+std::unique_ptr<Display> make_terminal_display(System& system, TerminalCapabilities caps, int lines,
+                                               int columns, bool utf8);
 
 // Whether a terminal of `lines` by `columns` can show the screen with these
 // capabilities: at least 80x24, and where writing column 80 would wrap at

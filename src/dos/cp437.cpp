@@ -10,6 +10,8 @@ namespace {
 
 // Deliberately a table of our own rather than iconv: iconv maps 01h-1Fh and
 // 7Fh to control characters, which must never reach a terminal.
+// Eight code points a row, as the code page is tabulated.
+// clang-format off
 constexpr std::array<char16_t, 256> kCp437 = {
     // 00h-1Fh: the glyphs of the PC character set; 00h is a blank.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -47,6 +49,7 @@ constexpr std::array<char16_t, 256> kCp437 = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 }  // namespace
 
@@ -66,8 +69,9 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
     std::sort(sorted.begin(), sorted.end());
     return sorted;
   }();
-  auto at = std::lower_bound(kSorted.begin(), kSorted.end(), std::pair<char16_t, std::uint8_t>{
-                                 static_cast<char16_t>(code_point), 0});
+  auto at =
+      std::lower_bound(kSorted.begin(), kSorted.end(),
+                       std::pair<char16_t, std::uint8_t>{static_cast<char16_t>(code_point), 0});
   if (code_point > 0xFFFF || at == kSorted.end() || at->first != code_point) return std::nullopt;
   return at->second;
 }
@@ -98,13 +102,10 @@ char cp437_to_ascii(std::uint8_t byte) {
   if (byte >= 0x20 && byte < 0x7F) return static_cast<char>(byte);
   switch (kCp437[byte]) {
     case 0x2500:  // single and double horizontal lines
-    case 0x2550:
-      return '-';
+    case 0x2550: return '-';
     case 0x2502:  // single and double vertical lines
-    case 0x2551:
-      return '|';
-    default:
-      break;
+    case 0x2551: return '|';
+    default: break;
   }
   // The rest of the box-drawing block: corners, tees and crosses.
   if (kCp437[byte] >= 0x2500 && kCp437[byte] <= 0x257F) return '+';

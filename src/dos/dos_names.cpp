@@ -54,7 +54,8 @@ bool is_hidden_name(std::string_view name) {
 bool is_dos_name(std::string_view name) {
   std::size_t dot = name.find('.');
   std::string_view base = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   if (base.empty() || base.size() > 8) return false;
   if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
   for (char c : base) {
@@ -66,7 +67,9 @@ bool is_dos_name(std::string_view name) {
   return true;
 }
 
-bool has_wildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
 NameParts split_name(std::string_view name) {
   std::size_t dot = name.find('.');

@@ -1,9 +1,9 @@
 #include "dos/full_path.h"
 
-#include "dos/dos_names.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "dos/dos_names.h"
 
 namespace kvl {
 
@@ -13,11 +13,18 @@ bool is_forbidden(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   if (u < 32) return true;
   switch (c) {
-    case '"': case '+': case ',': case ':': case ';': case '<':
-    case '=': case '>': case '[': case ']': case '|':
-      return true;
-    default:
-      return false;
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|': return true;
+    default: return false;
   }
 }
 

@@ -20,8 +20,8 @@ enum class FullPathError {
 struct FullPath {
   FullPathError error = FullPathError::None;
   char drive = 'C';
-  std::string text;       // "C:\PCB\PCBUTIL"; ends with "\" or "/" when a directory is meant
-  SearchPath search;      // where the host finds it
+  std::string text;   // "C:\PCB\PCBUTIL"; ends with "\" or "/" when a directory is meant
+  SearchPath search;  // where the host finds it
   bool ends_with_separator() const;
 };
 

@@ -11,8 +11,8 @@
 namespace kvl {
 
 struct ParsedCommand {
-  std::string command;   // the command word as typed (compared without case)
-  std::string argument;  // the one argument, blanks inside and at its end kept
+  std::string command;                     // the command word as typed (compared without case)
+  std::string argument;                    // the one argument, blanks inside and at its end kept
   std::optional<std::string> redirection;  // the file after the last ">", trimmed
 };
 

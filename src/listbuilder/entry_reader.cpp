@@ -166,16 +166,15 @@ void EntryReader::read_unquoted(ListingEntry& entry) {
           entry.append(static_cast<char>(c));
         }
         return;
-      case Shape::QuotedDone:
-        return;
+      case Shape::QuotedDone: return;
     }
   };
 
   for (int c = peek(); c >= 0; c = peek()) {
     // Once the head is settled only the bytes that end the entry matter:
     // skip the rest of a long line at buffer speed.
-    bool settled = shape == Shape::QuotedDone ||
-                   (shape == Shape::Plain && kept == ListingEntry::kHeadSize);
+    bool settled =
+        shape == Shape::QuotedDone || (shape == Shape::Plain && kept == ListingEntry::kHeadSize);
     if (settled && skip_unremarkable()) {
       after_dropped_lf = false;
       continue;

@@ -49,7 +49,8 @@ std::string interpreter_path(const std::vector<std::string>& environment,
 
 void listing_capture(System& system, Console& console, std::string_view target_path) {
   std::string command = listing_command(target_path);
-  if (command.size() > kMaxListingCommand) throw Failure(FailureKind::CommandTooLong, RaisePosition::ListingCommandTooLong);
+  if (command.size() > kMaxListingCommand)
+    throw Failure(FailureKind::CommandTooLong, RaisePosition::ListingCommandTooLong);
   const std::string own_directory = system.own_directory();
   const InterpreterRule rule = system.interpreter_rule();
   std::string interpreter = interpreter_path(system.environment(), own_directory, rule);

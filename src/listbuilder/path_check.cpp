@@ -30,16 +30,20 @@ std::string listing_cell(const DosEntry& entry) {
 
 void path_check(System& system, Console& console, std::string_view target_path) {
   FullPath full = form_full_path(system, target_path);
-  if (full.error == FullPathError::NoSuchDrive) throw Failure(FailureKind::DeviceUnavailable, RaisePosition::PathCheckNoSuchDrive);
-  if (full.error != FullPathError::None) throw Failure(FailureKind::InvalidPath, RaisePosition::PathCheckMalformed);
+  if (full.error == FullPathError::NoSuchDrive)
+    throw Failure(FailureKind::DeviceUnavailable, RaisePosition::PathCheckNoSuchDrive);
+  if (full.error != FullPathError::None)
+    throw Failure(FailureKind::InvalidPath, RaisePosition::PathCheckMalformed);
 
   std::optional<std::string> directory = system.current_directory(full.drive);
-  if (!directory) throw Failure(FailureKind::DeviceUnavailable, RaisePosition::PathCheckNoCurrentDirectory);
+  if (!directory)
+    throw Failure(FailureKind::DeviceUnavailable, RaisePosition::PathCheckNoCurrentDirectory);
   console.print_line(std::string(1, full.drive) + ":\\" + *directory);
 
   if (full.ends_with_separator()) full.search.components.push_back(std::string(kAllEntries));
   std::vector<DosEntry> entries = system.find_entries(full.search);
-  if (entries.empty()) throw Failure(FailureKind::FileNotFound, RaisePosition::PathCheckNothingFound);
+  if (entries.empty())
+    throw Failure(FailureKind::FileNotFound, RaisePosition::PathCheckNothingFound);
 
   for (const DosEntry& entry : entries) {
     console.write(listing_cell(entry));

@@ -54,9 +54,9 @@ enum class RaisePosition : std::uint16_t {
 
   // 0xF000 and up: the unit tests' fake System (tests/support/fake_system).
   FakeRead = 0xF001,
-  FakeWrite = 0xF002,      // shown
-  FakeDiskFull = 0xF003,   // shown
-  FakeClose = 0xF004,      // shown
+  FakeWrite = 0xF002,     // shown
+  FakeDiskFull = 0xF003,  // shown
+  FakeClose = 0xF004,     // shown
   FakeRunProgram = 0xF005,
   FakeOpenForReading = 0xF006,
   FakeReadNotFound = 0xF007,

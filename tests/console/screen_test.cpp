@@ -34,15 +34,13 @@ struct FitCase {
 
 TEST(ScreenTest, FitRuleAndWrapping) {
   const std::vector<FitCase> cases = {
-      {1, 0, 0, 0, 0, 0, 6},        // empty text: the line end only
-      {1, 80, 5, 1, 5, 80, 6},      // ends in column 80: no blank row after
-      {1, 81, 5, 1, 6, 1, 7},       // starts at column 1: wraps, no line end first
-      {1, 160, 5, 1, 6, 80, 7},
-      {14, 67, 5, 14, 5, 80, 6},    // fits the room exactly
-      {14, 68, 6, 1, 6, 68, 7},     // one too long: a line end first
-      {14, 150, 6, 1, 7, 70, 8},    // too long, and then wraps
-      {80, 1, 5, 80, 5, 80, 6},
-      {80, 2, 6, 1, 6, 2, 7},
+      {1, 0, 0, 0, 0, 0, 6},    // empty text: the line end only
+      {1, 80, 5, 1, 5, 80, 6},  // ends in column 80: no blank row after
+      {1, 81, 5, 1, 6, 1, 7},   // starts at column 1: wraps, no line end first
+      {1, 160, 5, 1, 6, 80, 7},  {14, 67, 5, 14, 5, 80, 6},  // fits the room exactly
+      {14, 68, 6, 1, 6, 68, 7},                              // one too long: a line end first
+      {14, 150, 6, 1, 7, 70, 8},                             // too long, and then wraps
+      {80, 1, 5, 80, 5, 80, 6},  {80, 2, 6, 1, 6, 2, 7},
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE("column " + std::to_string(c.column) + ", length " + std::to_string(c.length));

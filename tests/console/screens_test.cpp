@@ -35,7 +35,8 @@ std::string row_text(const Screen& screen, int row, int from = 1, int to = 80) {
                                       std::uint8_t attribute) {
   for (int row : rows) {
     if (row_text(screen, row) != std::string(80, ' ')) {
-      return ::testing::AssertionFailure() << "row " << row << " holds \"" << row_text(screen, row) << "\"";
+      return ::testing::AssertionFailure()
+             << "row " << row << " holds \"" << row_text(screen, row) << "\"";
     }
     if (auto in = row_in(screen, row, 1, 80, attribute); !in) return in;
   }
@@ -43,7 +44,8 @@ std::string row_text(const Screen& screen, int row, int from = 1, int to = 80) {
 }
 
 const std::string kTop = "\xDA" + std::string(78, '\xC4') + "\xBF";
-const std::string kMiddle = "\xB3" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "\xB3";
+const std::string kMiddle =
+    "\xB3" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "\xB3";
 const std::string kBottom = "\xC0" + std::string(78, '\xC4') + "\xD9";
 
 // The console as the run has it when a screen is drawn: first clear in
@@ -114,11 +116,10 @@ TEST_F(ScreensTest, FailureScreenRowsByTargetPathLength) {
     int end_row;   // the cursor's row afterwards
   };
   const std::vector<Case> cases = {
-      {0, 10, 11},
-      {29, 10, 11},  // ends in column 80 of row 10
-      {30, 11, 12},  // does not fit: row 10 holds the prefix alone
-      {42, 11, 12},  // 80 characters from row 11
-      {43, 11, 13},  // 81 characters: wraps to row 12
+      {0, 10, 11},  {29, 10, 11},  // ends in column 80 of row 10
+      {30, 11, 12},                // does not fit: row 10 holds the prefix alone
+      {42, 11, 12},                // 80 characters from row 11
+      {43, 11, 13},                // 81 characters: wraps to row 12
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("target path of " + std::to_string(c.path_length));

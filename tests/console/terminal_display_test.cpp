@@ -1,6 +1,8 @@
 // The console on a terminal: the bytes sent for each operation, checked
 // against xterm's terminfo entry (and others where they differ).
 
+#include "console/terminal_display.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include "console/console.h"
 #include "console/screens.h"
 #include "console/terminal_capabilities.h"
-#include "console/terminal_display.h"
 #include "support/fake_system.h"
 
 namespace kvl {
@@ -299,8 +300,8 @@ TEST_F(TerminalDisplayTest, AutowrapIsOffWhereColumn80WouldWrapAtOnce) {
   EXPECT_FALSE(terminal_can_show_screen(*caps, 25, 80));
   EXPECT_TRUE(terminal_can_show_screen(*caps, 25, 81));
 
-  Console glitch(system, make_terminal_display(system, *load_terminal_capabilities("xterm", 25),
-                                               25, 80, true));
+  Console glitch(system, make_terminal_display(system, *load_terminal_capabilities("xterm", 25), 25,
+                                               80, true));
   glitch.clear();
   EXPECT_EQ(sent().find("\x1B[?7l"), std::string::npos);
 }

@@ -10,14 +10,12 @@ TEST(DosNames, EightThreeCheck) {
     const char* name;
     bool valid;
   } cases[] = {
-      {"README", true},       {"news.txt", true},      {"ABCDEFGH.XYZ", true},
-      {"A", true},            {"!#$%&'()", true},      {"-@^_`{}~.~_-", true},
-      {"CAF\xC3\xA9", true},  {"\xFF.\x80", true},     {"ABCDEFGHI", false},
-      {"A.XYZW", false},      {"A.", false},           {".TXT", false},
-      {"", false},            {"A.B.C", false},        {"WITH SP", false},
-      {"A+B", false},         {"A,B", false},          {"A[1]", false},
-      {"A=B", false},         {"A;B", false},          {"A\"B", false},
-      {"TAB\tX", false},      {"A*", false},           {"A?", false},
+      {"README", true},     {"news.txt", true},     {"ABCDEFGH.XYZ", true}, {"A", true},
+      {"!#$%&'()", true},   {"-@^_`{}~.~_-", true}, {"CAF\xC3\xA9", true},  {"\xFF.\x80", true},
+      {"ABCDEFGHI", false}, {"A.XYZW", false},      {"A.", false},          {".TXT", false},
+      {"", false},          {"A.B.C", false},       {"WITH SP", false},     {"A+B", false},
+      {"A,B", false},       {"A[1]", false},        {"A=B", false},         {"A;B", false},
+      {"A\"B", false},      {"TAB\tX", false},      {"A*", false},          {"A?", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_dos_name(c.name), c.valid) << c.name;
 }
@@ -28,25 +26,47 @@ TEST(DosNames, WildcardsMatchNameAndExtensionSeparately) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README", true},      {"*.*", "NEWS.TXT", true},   {"*.*", ".", true},
-      {"*.*", "..", true},          {"*", "README", true},       {"*", "NEWS.TXT", false},
-      {"*", ".", true},             {"*.", "README", true},      {"*.", "NEWS.TXT", false},
-      {"*.TXT", "NEWS.TXT", true},  {"*.TXT", "NEWS.TX", false}, {"*.TXT", "TXT", false},
-      {"*.T*", "A.TXT", true},      {"*.T*", "A.T", true},       {"*.T*", "A", false},
-      {"N?WS.TXT", "NEWS.TXT", true}, {"N?WS.TXT", "NWS.TXT", false},
+      {"*.*", "README", true},
+      {"*.*", "NEWS.TXT", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*", "README", true},
+      {"*", "NEWS.TXT", false},
+      {"*", ".", true},
+      {"*.", "README", true},
+      {"*.", "NEWS.TXT", false},
+      {"*.TXT", "NEWS.TXT", true},
+      {"*.TXT", "NEWS.TX", false},
+      {"*.TXT", "TXT", false},
+      {"*.T*", "A.TXT", true},
+      {"*.T*", "A.T", true},
+      {"*.T*", "A", false},
+      {"N?WS.TXT", "NEWS.TXT", true},
+      {"N?WS.TXT", "NWS.TXT", false},
       // "?" also matches the end of its part.
-      {"NEWS?.TXT", "NEWS.TXT", true}, {"????????.???", "A.B", true}, {"??", "A", true},
-      {"??", "ABC", false},         {"?", ".", true},            {"?", "..", false},
-      {"A*", "ABCDEFGH", true},     {"A*", "BA", false},         {"*A", "BA", true},
+      {"NEWS?.TXT", "NEWS.TXT", true},
+      {"????????.???", "A.B", true},
+      {"??", "A", true},
+      {"??", "ABC", false},
+      {"?", ".", true},
+      {"?", "..", false},
+      {"A*", "ABCDEFGH", true},
+      {"A*", "BA", false},
+      {"*A", "BA", true},
       // "*" ends its part: what follows it in the part is ignored.
-      {"A*Z.TXT", "ABC.TXT", true}, {"*.*X", "A.B", true},
+      {"A*Z.TXT", "ABC.TXT", true},
+      {"*.*X", "A.B", true},
       // Characters beyond 8 and 3 are dropped, as DOS drops them.
-      {"ABCDEFGHIJ*", "ABCDEFGH", true}, {"*.TXTX", "A.TXT", true},
+      {"ABCDEFGHIJ*", "ABCDEFGH", true},
+      {"*.TXTX", "A.TXT", true},
       {"news.t?t", "NEWS.TXT", true},
-      {"?.?", "A", true},           {"?.?", "A.B", true},        {"?.?", "AB", false},
+      {"?.?", "A", true},
+      {"?.?", "A.B", true},
+      {"?.?", "AB", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DosPattern(c.pattern).matches(name_key(c.name)), c.match) << c.pattern << " x " << c.name;
+    EXPECT_EQ(DosPattern(c.pattern).matches(name_key(c.name)), c.match)
+        << c.pattern << " x " << c.name;
   }
 }
 

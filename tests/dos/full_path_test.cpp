@@ -55,8 +55,16 @@ TEST(FullPath, FormsTheDosFullPath) {
       {"C:\\A,B", FullPathError::Malformed, "", ""},
       {"C:\\A:B", FullPathError::Malformed, "", ""},
       {"C:\\A\nB", FullPathError::Malformed, "", ""},
-      {"C:\\A\x1F" "B", FullPathError::Malformed, "", ""},  // the last control byte
-      {"C:\\A\x7F" "B", FullPathError::None, "C:\\A\x7F" "B", "/\\A\x7F" "B"},
+      {"C:\\A\x1F"
+       "B",
+       FullPathError::Malformed, "", ""},  // the last control byte
+      {"C:\\A\x7F"
+       "B",
+       FullPathError::None,
+       "C:\\A\x7F"
+       "B",
+       "/\\A\x7F"
+       "B"},
       {"C:\\" + long_name, FullPathError::Malformed, "", ""},
       {"D:\\PCB", FullPathError::NoSuchDrive, "", ""},
       {"1:", FullPathError::NoSuchDrive, "", ""},
@@ -80,8 +88,10 @@ TEST(FullPath, LengthLimitIs129Characters) {
   // The limit holds while the path grows, not only at its end: the closing
   // "\" makes 130 before ".." takes the name away again; with the ".."
   // itself typed, 123 characters of name are the most.
-  EXPECT_EQ(form_full_path(system, "C:\\" + std::string(126, 'A') + "\\..").error, FullPathError::Malformed);
-  EXPECT_EQ(form_full_path(system, "C:\\" + std::string(124, 'A') + "\\..").error, FullPathError::Malformed);
+  EXPECT_EQ(form_full_path(system, "C:\\" + std::string(126, 'A') + "\\..").error,
+            FullPathError::Malformed);
+  EXPECT_EQ(form_full_path(system, "C:\\" + std::string(124, 'A') + "\\..").error,
+            FullPathError::Malformed);
   EXPECT_EQ(form_full_path(system, "C:\\" + std::string(123, 'A') + "\\..").text, "C:\\");
   // The current directory counts for a relative path.
   system.cwd = std::string(120, 'D');

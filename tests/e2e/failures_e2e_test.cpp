@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/expected_text.h"
 #include "dos/dos_names.h"
+#include "support/expected_text.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +25,8 @@ namespace {
 const std::string kKvl = KVL_BINARY;
 
 // One entry per pass, in pass order.
-const std::string kFive = "A        ARJ\r\nB        LZH\r\nC        ZIP\r\nD        GIF\r\nE        TXT\r\n";
+const std::string kFive =
+    "A        ARJ\r\nB        LZH\r\nC        ZIP\r\nD        GIF\r\nE        TXT\r\n";
 const std::vector<std::string> kFiveNames = {"A.ARJ", "B.LZH", "C.ZIP", "D.GIF", "E.TXT"};
 
 // Feeds the FIFO DIRS.LST one pass per action (after kvl's process id).
@@ -39,9 +40,11 @@ const std::vector<std::string> kFiveNames = {"A.ARJ", "B.LZH", "C.ZIP", "D.GIF",
 const char kFeed[] =
     "#!/bin/sh\n"
     "kvl=$1; shift\n"
-    "opened() { for f in /proc/$kvl/fd/*; do [ \"$f\" -ef /proc/$$/fd/3 ] && return 0; done; return 1; }\n"
+    "opened() { for f in /proc/$kvl/fd/*; do [ \"$f\" -ef /proc/$$/fd/3 ] && return 0; done; "
+    "return 1; }\n"
     "for action in \"$@\"; do\n"
-    "  tries=0; until opened; do tries=$((tries + 1)); [ $tries -gt 2000 ] && exit 1; sleep 0.01; done\n"
+    "  tries=0; until opened; do tries=$((tries + 1)); [ $tries -gt 2000 ] && exit 1; sleep 0.01; "
+    "done\n"
     "  cat five >&3\n"
     "  if [ \"$action\" = next ]; then\n"
     "    rm DIRS.LST; mkfifo DIRS.LST; exec 4<>DIRS.LST 3>&- 3<&4 4<&-\n"
@@ -53,7 +56,8 @@ const char kFeed[] =
 // The interpreter's parent is kvl; the first FIFO is held before it ends.
 std::string feeding(const std::string& actions) {
   return "mkfifo DIRS.LST; exec 3<>DIRS.LST\n"
-         "./feed $PPID " + actions + " </dev/null >/dev/null 2>&1 &\n";
+         "./feed $PPID " +
+         actions + " </dev/null >/dev/null 2>&1 &\n";
 }
 
 struct KvlFailures : ::testing::Test {
@@ -120,15 +124,19 @@ TEST_F(KvlFailures, FailureRows) {
       {"no_listing_written", "exit 0\n", std::nullopt, false, 0},
       {"empty_listing", ": >DIRS.LST\n", std::vector<std::string>{}, true, 1},
       // Reading /proc/self/mem from its start is an I/O error.
-      {"read_error_at_the_first_read", "ln -s /proc/self/mem DIRS.LST\n", std::vector<std::string>{}, true, 1},
+      {"read_error_at_the_first_read", "ln -s /proc/self/mem DIRS.LST\n",
+       std::vector<std::string>{}, true, 1},
       {"listing_vanishes_before_pass_3", feeding("next 'rm DIRS.LST'"), arj_lzh, false, 2},
-      {"read_error_in_pass_3", feeding("next 'rm DIRS.LST; ln -s /proc/self/mem DIRS.LST'"), arj_lzh, true, 3},
+      {"read_error_in_pass_3", feeding("next 'rm DIRS.LST; ln -s /proc/self/mem DIRS.LST'"),
+       arj_lzh, true, 3},
       // 1000 path lines of over 80 bytes: the full device fails the write
       // of the buffer during the ARJ pass, not at the close.
-      {"write_error_during_a_pass", "ln -s /dev/full DIRS.KVL\ncat thousand >DIRS.LST\n", std::nullopt, true, 1},
+      {"write_error_during_a_pass", "ln -s /dev/full DIRS.KVL\ncat thousand >DIRS.LST\n",
+       std::nullopt, true, 1},
       // The deletion finds a FIFO, no ordinary file.
       {"no_ordinary_listing_to_delete", feeding("next next next next :"), kFiveNames, true, 5},
-      {"listing_gone_at_the_deletion", feeding("next next next next 'rm DIRS.LST'"), kFiveNames, false, 5},
+      {"listing_gone_at_the_deletion", feeding("next next next next 'rm DIRS.LST'"), kFiveNames,
+       false, 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -152,7 +160,8 @@ TEST_F(KvlFailures, FailureRows) {
 // test's own, where a tiny file system and a busy DIRS.LST can be made.
 bool can_mount() {
   TempDir probe;
-  return run_captured({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", "mount -t tmpfs tmpfs ."}, probe.path())
+  return run_captured({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", "mount -t tmpfs tmpfs ."},
+                      probe.path())
              .status == 0;
 }
 
@@ -164,12 +173,13 @@ TEST_F(KvlFailures, DiskFillsDuringAPass) {
   work.write("interp", "#!/bin/sh\ncat '" + (work / "thousand") + "' >DIRS.LST\n");
   chmod((work / "interp").c_str(), 0755);
   // What the run leaves is copied out before the namespace and its tmpfs go.
-  const std::string script = "mount -t tmpfs -o size=32k tmpfs \"$1\" && cd \"$1\" || exit 99\n"
-                             "\"$2\" \"$3\"; status=$?\n"
-                             "cp DIRS.KVL \"$4\"/kept.kvl; [ -e DIRS.LST ] && touch \"$4\"/listing-stayed\n"
-                             "exit $status\n";
-  Outcome out = run_captured({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", script, "sh", disk.path(), kKvl,
-                              listed, work.path()},
+  const std::string script =
+      "mount -t tmpfs -o size=32k tmpfs \"$1\" && cd \"$1\" || exit 99\n"
+      "\"$2\" \"$3\"; status=$?\n"
+      "cp DIRS.KVL \"$4\"/kept.kvl; [ -e DIRS.LST ] && touch \"$4\"/listing-stayed\n"
+      "exit $status\n";
+  Outcome out = run_captured({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", script, "sh",
+                              disk.path(), kKvl, listed, work.path()},
                              work.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "interp")});
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
@@ -184,7 +194,8 @@ TEST_F(KvlFailures, DiskFillsDuringAPass) {
 TEST_F(KvlFailures, DeletionRefused) {
   if (!can_mount()) GTEST_SKIP() << "no mount namespace here";
   // DIRS.LST bound onto itself is a mount point: unlinking it is refused.
-  Outcome out = kvl("cat five >DIRS.LST && mount --bind DIRS.LST DIRS.LST\n", {"/usr/bin/unshare", "-m", "--"});
+  Outcome out = kvl("cat five >DIRS.LST && mount --bind DIRS.LST DIRS.LST\n",
+                    {"/usr/bin/unshare", "-m", "--"});
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
   EXPECT_EQ(progress_shown(out.output), 5);
@@ -200,7 +211,8 @@ TEST_F(KvlFailures, LastResortOnRedirectedOutput) {
   const std::string screen = failure_screen(target());
   ASSERT_NE(out.output.find(screen), std::string::npos) << out.output;
   std::string after = out.output.substr(out.output.find(screen) + screen.size());
-  EXPECT_TRUE(after.starts_with("\r\nDisk full in line 400 of module KVL      at address 0000:")) << after;
+  EXPECT_TRUE(after.starts_with("\r\nDisk full in line 400 of module KVL      at address 0000:"))
+      << after;
   EXPECT_TRUE(after.ends_with("\r\n"));
   EXPECT_EQ(after.size(), 2 + 61 + 2u) << after;  // no key prompt
   EXPECT_TRUE(work.exists("DIRS.LST"));
@@ -215,7 +227,8 @@ TEST_F(KvlFailures, UnwritableStandardOutputDoesNotEndTheRun) {
   EXPECT_FALSE(work.exists("DIRS.LST"));
 
   std::filesystem::remove(work / "DIRS.KVL");
-  Outcome out = run_captured({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", kKvl, listed}, work.path());
+  Outcome out =
+      run_captured({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", kKvl, listed}, work.path());
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(work.read("DIRS.KVL"), lines({"NEWS.TXT"}));
   EXPECT_FALSE(work.exists("DIRS.LST"));

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "support/expected_text.h"
 #include "dos/dos_names.h"
+#include "support/expected_text.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 
@@ -31,9 +31,10 @@ struct Fixture : ::testing::Test {
   TempDir work;  // the current directory of the run
 
   void SetUp() override {
-    for (const char* name : {"news.txt", "README.TXT", "Pack.Zip", "OLD.ARJ", "docs.lzh", "LOGO.GIF",
-                             "photo.Gif", ".hidden.txt", "long-file-name.txt", "toolong12.zip",
-                             "A.B.TXT", "KVL.DOC", "twin.txt", "TWIN.TXT", "lower.arj.bak"}) {
+    for (const char* name :
+         {"news.txt", "README.TXT", "Pack.Zip", "OLD.ARJ", "docs.lzh", "LOGO.GIF", "photo.Gif",
+          ".hidden.txt", "long-file-name.txt", "toolong12.zip", "A.B.TXT", "KVL.DOC", "twin.txt",
+          "TWIN.TXT", "lower.arj.bak"}) {
       data.write(name, "x");
     }
     data.mkdir("ARCHIVE.ZIP");
@@ -54,10 +55,11 @@ TEST_F(Fixture, WorkingRunWritesTheListFile) {
   Outcome out = kvl({data.path()});
   EXPECT_EQ(out.status, 0) << out.output;
   const std::string t = target();
-  EXPECT_EQ(work.read("DIRS.KVL"), t + "\\OLD.ARJ\r\n" + t + "\\DOCS.LZH\r\n" + t + "\\ARCHIVE.ZIP\r\n" + t +
-                                       "\\PACK.ZIP\r\n" + t + "\\LINK.GIF\r\n" + t + "\\LOGO.GIF\r\n" + t +
-                                       "\\PHOTO.GIF\r\n" + t + "\\NEWS.TXT\r\n" + t + "\\README.TXT\r\n" + t +
-                                       "\\TWIN.TXT\r\n");
+  EXPECT_EQ(work.read("DIRS.KVL"), t + "\\OLD.ARJ\r\n" + t + "\\DOCS.LZH\r\n" + t +
+                                       "\\ARCHIVE.ZIP\r\n" + t + "\\PACK.ZIP\r\n" + t +
+                                       "\\LINK.GIF\r\n" + t + "\\LOGO.GIF\r\n" + t +
+                                       "\\PHOTO.GIF\r\n" + t + "\\NEWS.TXT\r\n" + t +
+                                       "\\README.TXT\r\n" + t + "\\TWIN.TXT\r\n");
   EXPECT_FALSE(work.exists("DIRS.LST"));
   EXPECT_TRUE(out.output.ends_with(banner() + kProgress + kDone)) << out.output;
 }
@@ -82,8 +84,8 @@ TEST_F(Fixture, ArgumentsJoinIntoOneTargetPath) {
 TEST_F(Fixture, TranscriptOfTheRedirectedRun) {
   Outcome out = kvl({data.path()});
   std::string name = upper_ascii(std::filesystem::path(data.path()).filename().string());
-  std::regex expected(std::regex_replace(dos_directory(work.path()), std::regex(R"([\\^$.|?*+()\[\]{}])"),
-                                         R"(\$&)") +
+  std::regex expected(std::regex_replace(dos_directory(work.path()),
+                                         std::regex(R"([\\^$.|?*+()\[\]{}])"), R"(\$&)") +
                       "\r\n" + name + "    <DIR> \r\n [0-9]+ Bytes free\r\n");
   std::string head = out.output.substr(0, out.output.find("\xDA"));
   EXPECT_TRUE(std::regex_match(head, expected)) << head;
@@ -103,7 +105,8 @@ TEST_F(Fixture, UsageScreens) {
   for (const Case& c : cases) {
     Outcome out = kvl(c.args);
     EXPECT_EQ(out.status, 2);
-    EXPECT_TRUE(out.output.ends_with(banner() + usage_lines() + "KVL Error --> \r\n" + c.error_line + "\r\n"))
+    EXPECT_TRUE(out.output.ends_with(banner() + usage_lines() + "KVL Error --> \r\n" +
+                                     c.error_line + "\r\n"))
         << out.output;
     EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
     EXPECT_FALSE(work.exists("DIRS.LST"));
@@ -119,8 +122,8 @@ TEST_F(Fixture, FailureScreenFromThePathCheck) {
     bool formed;
   };
   const Case cases[] = {
-      {data / "missing", true},         {data / "missing/x", true}, {data / ".hidden.txt", false},
-      {"D:\\X", false},                  {data / "a;b", false},      {"\tC:\\", false},
+      {data / "missing", true},  {data / "missing/x", true}, {data / ".hidden.txt", false},
+      {"D:\\X", false},          {data / "a;b", false},      {"\tC:\\", false},
       {data / "PIPE.TXT", true},
   };
   for (const Case& c : cases) {
@@ -151,20 +154,23 @@ TEST_F(Fixture, TargetPathLimitOf110Characters) {
 // An interpreter named by COMSPEC that writes a crafted listing drives the
 // type passes end to end.
 TEST_F(Fixture, InterpreterFromComspec) {
-  work.write("lister", "#!/bin/sh\n"
-                       "[ \"$1\" = /C ] || exit 3\n"
-                       "printf '%s' \"$2\" > args\n"
-                       "printf 'NEWS     TXT    12,288 05-17-94\\r\\n\"Q Z,IP\"\\r\\nABC ZIP\\r\\n"
-                       "ABCDEFGHITXT\\r\\nlow      zip\\r\\nA\\nB\\nC      GIF\\r\\nE        ARJ\\032X        ARJ\\r\\n'"
-                       " > DIRS.LST\n"
-                       "exit 7\n");
+  work.write("lister",
+             "#!/bin/sh\n"
+             "[ \"$1\" = /C ] || exit 3\n"
+             "printf '%s' \"$2\" > args\n"
+             "printf 'NEWS     TXT    12,288 05-17-94\\r\\n\"Q Z,IP\"\\r\\nABC ZIP\\r\\n"
+             "ABCDEFGHITXT\\r\\nlow      zip\\r\\nA\\nB\\nC      GIF\\r\\nE        ARJ\\032X       "
+             " ARJ\\r\\n'"
+             " > DIRS.LST\n"
+             "exit 7\n");
   chmod((work / "lister").c_str(), 0755);
   Outcome out = kvl({data.path()}, {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "lister")});
   EXPECT_EQ(out.status, 0) << out.output;
   EXPECT_EQ(work.read("args"), "DIR " + target() + " >DIRS.LST");
   const std::string t = target();
-  EXPECT_EQ(work.read("DIRS.KVL"), t + "\\E.ARJ\r\n" + t + "\\ABC ZIP.ZIP\r\n" + t + "\\ABC.GIF\r\n" + t +
-                                       "\\NEWS.TXT\r\n" + t + "\\ABCDEFGH.ITXT\r\n");
+  EXPECT_EQ(work.read("DIRS.KVL"), t + "\\E.ARJ\r\n" + t + "\\ABC ZIP.ZIP\r\n" + t +
+                                       "\\ABC.GIF\r\n" + t + "\\NEWS.TXT\r\n" + t +
+                                       "\\ABCDEFGH.ITXT\r\n");
   EXPECT_FALSE(work.exists("DIRS.LST"));
 }
 
@@ -183,9 +189,9 @@ TEST_F(Fixture, InterpreterThatCannotStart) {
   // an interpreter line, which no shell may run in its place.
   work.write("commands", "touch PWNED\n");
   chmod((work / "commands").c_str(), 0755);
-  for (const std::string& comspec : {std::string("COMSPEC="), "COMSPEC=" + (work / "none"),
-                                    "COMSPEC=" + work.path(), "COMSPEC=" + (data / "KVL.DOC"),
-                                    "COMSPEC=" + (work / "commands")}) {
+  for (const std::string& comspec :
+       {std::string("COMSPEC="), "COMSPEC=" + (work / "none"), "COMSPEC=" + work.path(),
+        "COMSPEC=" + (data / "KVL.DOC"), "COMSPEC=" + (work / "commands")}) {
     Outcome out = kvl({data.path()}, {"PATH=/usr/bin:/bin", comspec});
     EXPECT_EQ(out.status, 1) << comspec;
     EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << comspec;
@@ -200,9 +206,10 @@ TEST_F(Fixture, PathsCanRunNothing) {
   // never a shell: no PWNED file appears anywhere.
   data.mkdir("$(touch PWNED)");
   data.mkdir("`touch PWNED`");
-  for (const std::string& arg : {std::string("a;touch PWNED"), std::string("$(touch PWNED)"),
-                                data / "$(touch PWNED)", data / "`touch PWNED`", data / "x & touch PWNED",
-                                data / "*", std::string("x\ntouch PWNED"), std::string("'a' > PWNED")}) {
+  for (const std::string& arg :
+       {std::string("a;touch PWNED"), std::string("$(touch PWNED)"), data / "$(touch PWNED)",
+        data / "`touch PWNED`", data / "x & touch PWNED", data / "*", std::string("x\ntouch PWNED"),
+        std::string("'a' > PWNED")}) {
     kvl({arg});
     EXPECT_FALSE(work.exists("PWNED")) << arg;
     EXPECT_FALSE(data.exists("PWNED")) << arg;
@@ -242,12 +249,13 @@ constexpr bool kSanitized = false;
 // space limited to 256 MiB: the reader keeps only the entry head.
 TEST_F(Fixture, GigabyteLineInBoundedMemory) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space";
-  work.write("lister", "#!/bin/sh\n"
-                       "printf 'A        ZIP' > DIRS.LST\n"
-                       "truncate -s 1073741836 DIRS.LST\n");
+  work.write("lister",
+             "#!/bin/sh\n"
+             "printf 'A        ZIP' > DIRS.LST\n"
+             "truncate -s 1073741836 DIRS.LST\n");
   chmod((work / "lister").c_str(), 0755);
-  Outcome out = run_captured({"/usr/bin/prlimit", "--as=268435456", "--", kKvl, data.path()}, work.path(),
-                             {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "lister")});
+  Outcome out = run_captured({"/usr/bin/prlimit", "--as=268435456", "--", kKvl, data.path()},
+                             work.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "lister")});
   EXPECT_EQ(out.status, 0) << out.output;
   EXPECT_EQ(work.read("DIRS.KVL"), target() + "\\A.ZIP\r\n");
 }

@@ -54,7 +54,8 @@ struct RunFiles : ::testing::Test {
     ::chmod((work / "interp").c_str(), 0755);
   }
   // kvl on `path`, with the script above as its interpreter if `own`.
-  Outcome kvl(const std::string& path, bool own, const std::vector<std::string>& before = {}) const {
+  Outcome kvl(const std::string& path, bool own,
+              const std::vector<std::string>& before = {}) const {
     std::vector<std::string> argv = before;
     argv.push_back(kKvl);
     argv.push_back(path);
@@ -84,7 +85,8 @@ TEST_F(RunFiles, FifosAndDevicesEndOnTheFailureScreenAtOnce) {
     SCOPED_TRACE(c.name);
     fs::remove(work / "DIRS.KVL");
     fs::remove(work / "DIRS.LST");
-    for (auto [fifo, name] : {std::pair{c.list_fifo, "DIRS.KVL"}, std::pair{c.listing_fifo, "DIRS.LST"}}) {
+    for (auto [fifo, name] :
+         {std::pair{c.list_fifo, "DIRS.KVL"}, std::pair{c.listing_fifo, "DIRS.LST"}}) {
       if (fifo) {
         ASSERT_EQ(::mkfifo((work / name).c_str(), 0644), 0);
       }
@@ -150,7 +152,8 @@ TEST_F(RunFiles, RunsInOneDirectoryTakeTurns) {
     targets.push_back(data / name);
     lists.push_back(list);
   }
-  interpreter("[ -e DIRS.KVL ] && cp DIRS.KVL \"kept.$$\"\nsleep 0.05\nexec '" + kKvlcmd + "' \"$@\"\n");
+  interpreter("[ -e DIRS.KVL ] && cp DIRS.KVL \"kept.$$\"\nsleep 0.05\nexec '" + kKvlcmd +
+              "' \"$@\"\n");
 
   std::vector<Outcome> outcomes(kRuns);
   std::vector<std::thread> runs;
@@ -192,7 +195,8 @@ TEST_F(RunFiles, UnreadableDirectoryFails) {
 
   // kvlcmd itself: its error on standard error, nothing in the listing.
   std::vector<std::string> argv = unprivileged();
-  argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" /C \"DIR $1 >OUT.LST\" 2>ERR; echo $?", kKvlcmd, private_dir});
+  argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" /C \"DIR $1 >OUT.LST\" 2>ERR; echo $?", kKvlcmd,
+                           private_dir});
   Outcome listed = run_captured(argv, work.path());
   EXPECT_EQ(listed.output, "1\n");
   EXPECT_EQ(work.read("OUT.LST"), "");

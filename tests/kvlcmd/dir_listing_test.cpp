@@ -79,8 +79,7 @@ TEST(DirListing, HeaderAndFooter) {
 TEST(DirListing, HeaderDirectoryHidesWhatTheReaderWouldTakeApart) {
   EXPECT_EQ(header_directory("C:\\PCB\\PCBUTIL"), "C:\\PCB\\PCBUTIL");
   EXPECT_EQ(header_directory("C:/PCB/X"), "C:\\PCB\\X");
-  EXPECT_EQ(header_directory("C:\\A,B\"C\x01\x1A\x1F\x7F\tD\x80\xFF"),
-            "C:\\A_B_C_____D\x80\xFF");
+  EXPECT_EQ(header_directory("C:\\A,B\"C\x01\x1A\x1F\x7F\tD\x80\xFF"), "C:\\A_B_C_____D\x80\xFF");
   EXPECT_EQ(header_directory(std::string("C:\\A\0B", 6)), "C:\\A_B");
   EXPECT_EQ(header_directory("C:\\A B ~!#$%&'()-@^_`{}"), "C:\\A B ~!#$%&'()-@^_`{}");
 }

@@ -103,12 +103,12 @@ TEST_F(Kvlcmd, WhatEachPathLists) {
       {"C:/PCB/PCBUTIL", header("C:\\PCB\\PCBUTIL") + body},
       {"PCBUTIL", header("C:\\PCB\\PCBUTIL") + body},
       // A pattern, or a file, lists the matches themselves.
-      {"C:\\PCB\\PCBUTIL\\*.TXT", header("C:\\PCB\\PCBUTIL") + news +
-                                      "        1 file(s)       4096 bytes\r\n" + free},
-      {"C:\\PCB\\PCBUTIL\\NEWS.TXT", header("C:\\PCB\\PCBUTIL") + news +
-                                         "        1 file(s)       4096 bytes\r\n" + free},
-      {"C:\\PCB\\PCB*", header("C:\\PCB") + pcbutil + "        1 file(s)          0 bytes\r\n" +
-                            free},
+      {"C:\\PCB\\PCBUTIL\\*.TXT",
+       header("C:\\PCB\\PCBUTIL") + news + "        1 file(s)       4096 bytes\r\n" + free},
+      {"C:\\PCB\\PCBUTIL\\NEWS.TXT",
+       header("C:\\PCB\\PCBUTIL") + news + "        1 file(s)       4096 bytes\r\n" + free},
+      {"C:\\PCB\\PCB*",
+       header("C:\\PCB") + pcbutil + "        1 file(s)          0 bytes\r\n" + free},
   };
   for (const Case& c : cases) {
     system.output.clear();
@@ -155,10 +155,12 @@ TEST_F(Kvlcmd, HeaderHidesCommasQuotesAndControlsOfTheCurrentDirectory) {
 TEST_F(Kvlcmd, HeaderShowsTheVolumeLabel) {
   system.label = "KVL,NEWS     TXT";
   EXPECT_EQ(run("DIR C:\\PCB\\PCBUTIL"), 0);
-  EXPECT_TRUE(system.output.starts_with("\r\n Volume in drive C is KVL_NEWS     TXT\r\n")) << system.output;
+  EXPECT_TRUE(system.output.starts_with("\r\n Volume in drive C is KVL_NEWS     TXT\r\n"))
+      << system.output;
   system.output.clear();
   EXPECT_EQ(run("DIR C:\\NONE"), 1);
-  EXPECT_TRUE(system.output.starts_with("\r\n Volume in drive C is KVL_NEWS     TXT\r\n")) << system.output;
+  EXPECT_TRUE(system.output.starts_with("\r\n Volume in drive C is KVL_NEWS     TXT\r\n"))
+      << system.output;
 }
 
 TEST_F(Kvlcmd, UnknownDrive) {
@@ -255,9 +257,9 @@ TEST_F(Kvlcmd, LargeDirectoryIsWrittenInFewPieces) {
   ASSERT_EQ(listing.size(), head + (count + 2) * line + 38 + 41);
   EXPECT_EQ(listing.substr(head + 2 * line + 54321 * line, line),
             "F0054321 DAT  54321000 05-17-94   9:03a\r\n");
-  EXPECT_EQ(listing.substr(listing.size() - 79),
-            "   100002 file(s)" + std::to_string(total) + " bytes\r\n" + 
-                "                   123456789 bytes free\r\n");
+  EXPECT_EQ(listing.substr(listing.size() - 79), "   100002 file(s)" + std::to_string(total) +
+                                                     " bytes\r\n" +
+                                                     "                   123456789 bytes free\r\n");
   EXPECT_LE(system.calls(FakeOp::Write), 5);
 }
 

@@ -47,8 +47,10 @@ using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(
     Listings, EntryReaderTest,
     ::testing::Values(
-        ReaderCase{"worked_example", "NEWS     TXT      4096 05-17-94   9:03a\r\n", {"NEWS     TXT"}},
-        ReaderCase{"comma_splits", "NEWS     TXT    12,288 05-17-94   9:03a\r\n",
+        ReaderCase{
+            "worked_example", "NEWS     TXT      4096 05-17-94   9:03a\r\n", {"NEWS     TXT"}},
+        ReaderCase{"comma_splits",
+                   "NEWS     TXT    12,288 05-17-94   9:03a\r\n",
                    {"NEWS     TXT", "288 05-17-94"}},
         ReaderCase{"two_commas", "A,B,C\r\n", {"A", "B", "C"}},
         ReaderCase{"comma_at_start_gives_empty_entry", ",X\r\n", {"", "X"}},
@@ -63,29 +65,43 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"second_cr_after_lf_ends", "AB\n\r\rCD\r\n", {"AB", "CD"}},
         ReaderCase{"nul_dropped", "N\0EWS     TXT\r\n"s, {"NEWS     TXT"}},
         ReaderCase{"nul_then_quote_is_unquoted", "\0\"Q,R\" X\r\n"s, {"Q", "R\" X"}},
-        ReaderCase{"quoted_entry_spans_commas_and_lines", "\"A,B\r\nC\" \r\nD\r\n", {"A,B\r\nC", "D"}},
+        ReaderCase{
+            "quoted_entry_spans_commas_and_lines", "\"A,B\r\nC\" \r\nD\r\n", {"A,B\r\nC", "D"}},
         ReaderCase{"quoted_then_comma", "\"AB\" ,CD\r\n", {"AB", "CD"}},
         ReaderCase{"quoted_then_other_byte", "\"AB\"CD\r\n", {"AB", "CD"}},
         ReaderCase{"tab_then_quote", "\t\"A B\" rest\r\n", {"A B"}},
         ReaderCase{"unclosed_quote", "\"ABC", {"ABC"}},
-        ReaderCase{"eof_mark_ends_data", "A\r\n\x1A" "B\r\n", {"A"}},
-        ReaderCase{"eof_mark_inside_line", "AB\x1A" "CD\r\n", {"AB"}},
+        ReaderCase{"eof_mark_ends_data",
+                   "A\r\n\x1A"
+                   "B\r\n",
+                   {"A"}},
+        ReaderCase{"eof_mark_inside_line",
+                   "AB\x1A"
+                   "CD\r\n",
+                   {"AB"}},
         ReaderCase{"last_line_without_crlf", "A\r\nB", {"A", "B"}},
         ReaderCase{"blanks_after_last_line_fail", "A\r\n   ", {"A", "!"}},
         ReaderCase{"blanks_then_eof_mark_fail", "A\r\n  \x1A", {"A", "!"}},
         ReaderCase{"blank_line_in_middle", "A\r\n   \r\nB\r\n", {"A", "", "B"}},
-        ReaderCase{"long_line_keeps_head", std::string(100000, 'X') + "\r\nB\r\n",
-                   {"XXXXXXXXXXXX", "B"}},
+        ReaderCase{
+            "long_line_keeps_head", std::string(100000, 'X') + "\r\nB\r\n", {"XXXXXXXXXXXX", "B"}},
         // Past a full head the tail is skipped in bulk; each byte that ends
         // an entry or the data must still stop the skip.
         ReaderCase{"long_tail_then_comma", std::string(20, 'X') + ",B\r\n", {"XXXXXXXXXXXX", "B"}},
-        ReaderCase{"long_tail_lf_cr_dropped", std::string(20, 'X') + "\n\rY\r\nB\r\n",
+        ReaderCase{"long_tail_lf_cr_dropped",
+                   std::string(20, 'X') + "\n\rY\r\nB\r\n",
                    {"XXXXXXXXXXXX", "B"}},
-        ReaderCase{"long_tail_eof_mark", std::string(20, 'X') + "\x1A" ",B\r\n", {"XXXXXXXXXXXX"}},
+        ReaderCase{"long_tail_eof_mark",
+                   std::string(20, 'X') + "\x1A"
+                                          ",B\r\n",
+                   {"XXXXXXXXXXXX"}},
         // Data ends at the mark even when the buffer is refilled after it.
         ReaderCase{"eof_mark_then_more_than_a_buffer",
-                   "A\r\n\x1A" + std::string(EntryReader::kBufferSize + 50000, 'B') + "\r\nC        ZIP\r\n", {"A"}},
-        ReaderCase{"tail_across_buffers", "NEWS     TXT" + std::string(EntryReader::kBufferSize, 'Y') + ",B\r\n",
+                   "A\r\n\x1A" + std::string(EntryReader::kBufferSize + 50000, 'B') +
+                       "\r\nC        ZIP\r\n",
+                   {"A"}},
+        ReaderCase{"tail_across_buffers",
+                   "NEWS     TXT" + std::string(EntryReader::kBufferSize, 'Y') + ",B\r\n",
                    {"NEWS     TXT", "B"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,7 +139,10 @@ TEST(EntryReader, LinesAroundTheSweepLengthReadAlike) {
 
 TEST(EntryReader, EmptyListingFailsAtFirstRead) {
   FakeSystem system;
-  for (std::string listing : {""s, "\x1A" "ABC"s, "    "s}) {
+  for (std::string listing : {""s,
+                              "\x1A"
+                              "ABC"s,
+                              "    "s}) {
     system.files["DIRS.LST"] = listing;
     std::unique_ptr<File> file = system.open_for_reading("DIRS.LST");
     EntryReader reader(*file);

@@ -58,9 +58,8 @@ TEST(ListingCapture, StartsTheInterpreterWithTheListingCommand) {
   Console console = make_test_console(system);
   listing_capture(system, console, "C:\\PCB\\PCBUTIL ");
   ASSERT_EQ(system.started.size(), 1u);
-  EXPECT_EQ(system.started[0],
-            (std::vector<std::string>{"/usr/bin/kvlcmd", "/usr/bin/kvlcmd", "/C",
-                                      "DIR C:\\PCB\\PCBUTIL  >DIRS.LST"}));
+  EXPECT_EQ(system.started[0], (std::vector<std::string>{"/usr/bin/kvlcmd", "/usr/bin/kvlcmd", "/C",
+                                                         "DIR C:\\PCB\\PCBUTIL  >DIRS.LST"}));
 }
 
 // kvlcmd writes only to the listing; after any other interpreter the
@@ -103,7 +102,9 @@ TEST(ListingCapture, AnEarlierListingGoesBeforeTheInterpreterRuns) {
   FakeSystem system;
   system.files["dirs.lst"] = "kept by a failed run";
   bool listing_there = true;
-  system.child = [&](FakeSystem& s, const std::vector<std::string>&) { listing_there = s.files.count("dirs.lst") > 0; };
+  system.child = [&](FakeSystem& s, const std::vector<std::string>&) {
+    listing_there = s.files.count("dirs.lst") > 0;
+  };
   Console console = make_test_console(system);
   listing_capture(system, console, "C:\\X");
   EXPECT_FALSE(listing_there);

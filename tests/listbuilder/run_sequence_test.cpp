@@ -96,8 +96,7 @@ TEST(RunSequence, UsageScreens) {
     EXPECT_EQ(m.run(c.tail), 2) << c.tail;
     EXPECT_EQ(m.system.files["DIRS.KVL"], "earlier");
     EXPECT_TRUE(m.system.started.empty());
-    std::string expected = banner() + usage_lines() +
-                           "KVL Error --> \r\n" + c.error_line + "\r\n";
+    std::string expected = banner() + usage_lines() + "KVL Error --> \r\n" + c.error_line + "\r\n";
     EXPECT_TRUE(m.system.output.ends_with(expected)) << m.system.output;
   }
 }
@@ -208,14 +207,16 @@ TEST_P(RunFailureTest, EndsOnTheFailureScreen) {
 const std::string kLongTarget = "C:\\" + std::string(100, 'L');
 
 void many_arj_entries(Machine& m) {
-  m.system.search_results["/\\" + kLongTarget.substr(3)] = {DosEntry{kLongTarget.substr(3), true, 0, 0}};
+  m.system.search_results["/\\" + kLongTarget.substr(3)] = {
+      DosEntry{kLongTarget.substr(3), true, 0, 0}};
   m.listing.clear();
   for (int i = 0; i < 1000; ++i) m.listing += "F" + std::to_string(1000000 + i) + " ARJ\r\n";
 }
 
 std::string many_arj_lines() {
   std::string lines;
-  for (int i = 0; i < 1000; ++i) lines += kLongTarget + "\\F" + std::to_string(1000000 + i) + ".ARJ\r\n";
+  for (int i = 0; i < 1000; ++i)
+    lines += kLongTarget + "\\F" + std::to_string(1000000 + i) + ".ARJ\r\n";
   return lines;
 }
 
@@ -228,24 +229,30 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"no_match", "C:\\NOPE", [](Machine&) {}, std::nullopt, false, 0},
         FailureCase{"malformed", "C:\\A;B", [](Machine&) {}, std::nullopt, false, 0},
         FailureCase{"no_such_drive", "D:\\PCB", [](Machine&) {}, std::nullopt, false, 0},
-        FailureCase{"tab_before_path", "\tC:\\PCB\\PCBUTIL", [](Machine&) {}, std::nullopt, false, 0},
-        FailureCase{"command_too_long", "C:\\" + std::string(108, 'A'),
-                    [](Machine& m) {
-                      m.system.search_results["/\\" + std::string(108, 'A')] = {DosEntry{"A", true, 0, 0}};
-                    },
-                    std::nullopt, false, 0},
-        FailureCase{"interpreter_not_started", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::FileNotFound); },
-                    std::nullopt, false, 0},
-        FailureCase{"interpreter_is_a_directory", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::PermissionDenied); },
-                    std::nullopt, false, 0},
-        FailureCase{"interpreter_cannot_be_run", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::PathFileAccess); },
-                    std::nullopt, false, 0},
-        FailureCase{"no_memory_for_the_interpreter", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::NotEnoughMemory); },
-                    std::nullopt, false, 0},
+        FailureCase{"tab_before_path", "\tC:\\PCB\\PCBUTIL", [](Machine&) {}, std::nullopt, false,
+                    0},
+        FailureCase{
+            "command_too_long", "C:\\" + std::string(108, 'A'),
+            [](Machine& m) {
+              m.system.search_results["/\\" + std::string(108, 'A')] = {DosEntry{"A", true, 0, 0}};
+            },
+            std::nullopt, false, 0},
+        FailureCase{
+            "interpreter_not_started", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::FileNotFound); },
+            std::nullopt, false, 0},
+        FailureCase{
+            "interpreter_is_a_directory", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::PermissionDenied); },
+            std::nullopt, false, 0},
+        FailureCase{
+            "interpreter_cannot_be_run", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::PathFileAccess); },
+            std::nullopt, false, 0},
+        FailureCase{
+            "no_memory_for_the_interpreter", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { m.system.fail(FakeOp::RunProgram, FailureKind::NotEnoughMemory); },
+            std::nullopt, false, 0},
         FailureCase{"memory_exhausted_is_a_failure_too", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) {
                       m.system.child = [](FakeSystem&, const std::vector<std::string>&) {
@@ -268,11 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "", true, 1},
         FailureCase{"blanks_only_rest", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.listing = kListing + "   "; }, kArj, true, 1},
-        FailureCase{"reopen_fails_at_pass_3", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) {
-                      m.system.fail(FakeOp::OpenForReading, FailureKind::FileNotFound, 2);
-                    },
-                    kArjLzh, true, 2},
+        FailureCase{
+            "reopen_fails_at_pass_3", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { m.system.fail(FakeOp::OpenForReading, FailureKind::FileNotFound, 2); },
+            kArjLzh, true, 2},
         FailureCase{"read_error_in_pass_3", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 4); },
                     kArjLzh, true, 3},
@@ -282,11 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                       m.system.files["DIRS.KVL"] = "earlier";
                     },
                     "", true, 1},
-        FailureCase{"drive_not_ready_at_a_reopening", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) {
-                      m.system.fail(FakeOp::OpenForReading, FailureKind::DiskNotReady, 4);
-                    },
-                    kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\NEWS")), true, 4},
+        FailureCase{
+            "drive_not_ready_at_a_reopening", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { m.system.fail(FakeOp::OpenForReading, FailureKind::DiskNotReady, 4); },
+            kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\NEWS")), true, 4},
         FailureCase{"write_error_during_a_pass", kLongTarget,
                     [](Machine& m) {
                       many_arj_entries(m);
@@ -312,9 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"no_listing_left_to_delete", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::FileNotFound, 1); },
                     kListFile, true, 5},
-        FailureCase{"deletion_refused", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::PermissionDenied, 1); },
-                    kListFile, true, 5}),
+        FailureCase{
+            "deletion_refused", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::PermissionDenied, 1); },
+            kListFile, true, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
@@ -328,8 +334,10 @@ TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
     std::string messages;
     int keys;
   };
-  const std::string disk_full = "\r\nDisk full in line 400 of module KVL      at address 0000:F002\r\n";
-  const std::string close_error = "\r\nDevice I/O error in line 400 of module KVL      at address 0000:F004\r\n";
+  const std::string disk_full =
+      "\r\nDisk full in line 400 of module KVL      at address 0000:F002\r\n";
+  const std::string close_error =
+      "\r\nDevice I/O error in line 400 of module KVL      at address 0000:F004\r\n";
   const std::string prompt = "\r\nHit any key to return to system\r\n";
   const Case cases[] = {
       {false, false, true, false, disk_full, 0},

@@ -16,10 +16,11 @@ TEST(CurrentFailure, EveryExceptionStandsForAFailure) {
     RaisePosition position;
   };
   const Case cases[] = {
-      {[] { throw Failure(FailureKind::DiskFull, RaisePosition::FileWrite); }, FailureKind::DiskFull,
-       RaisePosition::FileWrite},
+      {[] { throw Failure(FailureKind::DiskFull, RaisePosition::FileWrite); },
+       FailureKind::DiskFull, RaisePosition::FileWrite},
       {[] { throw std::bad_alloc(); }, FailureKind::NotEnoughMemory, RaisePosition::SpentTrapOther},
-      {[] { throw std::runtime_error("x"); }, FailureKind::PathFileAccess, RaisePosition::SpentTrapOther},
+      {[] { throw std::runtime_error("x"); }, FailureKind::PathFileAccess,
+       RaisePosition::SpentTrapOther},
       {[] { throw 42; }, FailureKind::PathFileAccess, RaisePosition::SpentTrapOther},
   };
   for (const Case& c : cases) {

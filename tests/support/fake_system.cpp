@@ -83,7 +83,8 @@ void FakeSystem::check(FakeOp op, RaisePosition position) {
   throw Failure(rule.kind, position);
 }
 
-void FakeSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
+void FakeSystem::run_program(const std::string& program,
+                             const std::vector<std::string>& arguments) {
   check(FakeOp::RunProgram, RaisePosition::FakeRunProgram);
   started.push_back(arguments);
   started.back().insert(started.back().begin(), program);

@@ -12,8 +12,7 @@
 
 namespace kvl {
 
-PseudoTerminal::PseudoTerminal(int rows, int columns)
-    : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+PseudoTerminal::PseudoTerminal(int rows, int columns) : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
   if (!master_.valid() || ::grantpt(master_.get()) != 0 || ::unlockpt(master_.get()) != 0) {
     throw std::system_error(errno, std::generic_category(), "posix_openpt");
   }

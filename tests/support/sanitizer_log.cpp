@@ -12,14 +12,16 @@ namespace {
 constexpr const char* kOptions[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
 
 bool names(const std::string& entry, const std::string& name) {
-  return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+  return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+         entry[name.size()] == '=';
 }
 
 }  // namespace
 
 SanitizerLog::SanitizerLog() {
   // A child may run as another user (a test of permissions, as root).
-  std::filesystem::permissions(directory_.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  std::filesystem::permissions(directory_.path(),
+                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
 }
 
 std::vector<std::string> SanitizerLog::environment(std::vector<std::string> environment) const {
@@ -32,7 +34,8 @@ std::vector<std::string> SanitizerLog::environment(std::vector<std::string> envi
       entry += ":log_path=" + directory_ / "report";  // the last setting counts
       given = true;
     }
-    if (!given) environment.push_back(std::string(name) + "=" + value + ":log_path=" + directory_ / "report");
+    if (!given)
+      environment.push_back(std::string(name) + "=" + value + ":log_path=" + directory_ / "report");
   }
   return environment;
 }

@@ -33,7 +33,9 @@ class ScratchDirectory : public ::testing::Test {
     scratch_->write(name, content);
   }
   void directory(const std::string& name) const { scratch_->mkdir(name); }
-  void link(const std::string& target, const std::string& name) const { scratch_->link(target, name); }
+  void link(const std::string& target, const std::string& name) const {
+    scratch_->link(target, name);
+  }
   void fifo(const std::string& name) const {
     ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0) << name;
   }

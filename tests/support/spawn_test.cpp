@@ -35,10 +35,12 @@ TEST(Spawn, SanitizerReportsOfChildrenFailTheTest) {
   TempDir work;
   Outcome env = run_captured({"/usr/bin/env"}, work.path(), {"PATH=/bin"});
   EXPECT_NE(env.output.find("ASAN_OPTIONS=exitcode=86:log_path="), std::string::npos) << env.output;
-  EXPECT_NONFATAL_FAILURE(run_captured({"/bin/sh", "-c", "exit 86"}, work.path()), "sanitizers' status");
+  EXPECT_NONFATAL_FAILURE(run_captured({"/bin/sh", "-c", "exit 86"}, work.path()),
+                          "sanitizers' status");
   // A grandchild's report, whatever the child's status.
   EXPECT_NONFATAL_FAILURE(
-      run_captured({"/bin/sh", "-c", "(echo use-after-free >\"${ASAN_OPTIONS##*log_path=}.42\")"}, work.path()),
+      run_captured({"/bin/sh", "-c", "(echo use-after-free >\"${ASAN_OPTIONS##*log_path=}.42\")"},
+                   work.path()),
       "use-after-free");
   if (before) {
     setenv("ASAN_OPTIONS", kept.c_str(), 1);

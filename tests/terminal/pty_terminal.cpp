@@ -101,7 +101,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
   TerminalRun run;
   Clock::time_point deadline = Clock::now() + request.timeout;
   Clock::time_point next_keys = Clock::time_point::max();  // the prompt not seen yet
-  bool sent = false;  // keys typed once, or the signal sent
+  bool sent = false;                                       // keys typed once, or the signal sent
   bool ended = false;
   char buffer[4096];
   for (;;) {
@@ -147,7 +147,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
       }
       sent = true;
       next_keys = request.signal == 0 && request.repeat_keys ? Clock::now() + milliseconds(300)
-                                                              : Clock::time_point::max();
+                                                             : Clock::time_point::max();
     }
   }
   if (run.timed_out) deadline = Clock::now();  // kill it at once
@@ -156,7 +156,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
   if (status && WIFSIGNALED(*status)) run.end_signal = WTERMSIG(*status);
   sanitizers.check(argv[0], run.exit_status);
   // The master side reads the settings of the terminal the program had.
-  termios settings {};
+  termios settings{};
   run.line_input_at_exit = ::tcgetattr(pty.master(), &settings) == 0 &&
                            (settings.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG);
   run.screen = terminal.shot();

@@ -43,9 +43,9 @@ struct TerminalRequest {
 };
 
 struct TerminalRun {
-  bool timed_out = false;  // then the program was killed
-  int exit_status = -1;    // -1 when a signal ended it
-  int end_signal = 0;      // the signal that ended it, or 0
+  bool timed_out = false;           // then the program was killed
+  int exit_status = -1;             // -1 when a signal ended it
+  int end_signal = 0;               // the signal that ended it, or 0
   bool line_input_at_exit = false;  // echo and line editing on, as a shell expects
   int cursor_queries = 0;           // times the program asked where the cursor is
   ScreenShot screen;

@@ -3,11 +3,11 @@
 // the cursor, and the terminal state the program left behind. Colours are PC
 // palette numbers (0 black ... 7 light grey, 8 to 15 the bright ones).
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace kvl {
 

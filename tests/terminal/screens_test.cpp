@@ -1,17 +1,17 @@
 // kvl's screens as a terminal shows them: the built program run in an
 // 80x25 pseudo-terminal, every cell and colour read back.
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <iostream>
 #include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "console/terminfo.h"
 #include "support/temp_dir.h"
@@ -27,14 +27,16 @@ class KvlScreens : public ::testing::Test {
  protected:
   KvlScreens() {
     work_.mkdir("DATA");
-    for (const char* name : {"NEWS.TXT", "A.ZIP", "PIC.GIF"}) work_.write(std::string("DATA/") + name, "x");
+    for (const char* name : {"NEWS.TXT", "A.ZIP", "PIC.GIF"})
+      work_.write(std::string("DATA/") + name, "x");
   }
 
   // A command interpreter for COMSPEC: a shell script that runs `body` and
   // writes `listing` as DIRS.LST ($1 is "/C", $2 the listing command).
   std::string interpreter(const std::string& body, const std::string& listing) {
     work_.write("listing.txt", listing);
-    work_.write("interp.sh", "#!/bin/sh\n" + body + "\ncat '" + (work_ / "listing.txt") + "' >DIRS.LST\n");
+    work_.write("interp.sh",
+                "#!/bin/sh\n" + body + "\ncat '" + (work_ / "listing.txt") + "' >DIRS.LST\n");
     fs::path script = work_ / "interp.sh";
     fs::permissions(script, fs::perms::owner_all);
     return "COMSPEC=" + script.string();
@@ -114,8 +116,9 @@ TEST_F(KvlScreens, FailureScreenFromPathCheck) {
     EXPECT_EQ(run.exit_status, 1);
     // Cleared in the invisible state: untouched cells are black on black.
     ExpectedScreen expected = error_screen(kBlack, kBlack, "KVL Error -->  ");
-    expected.text(c.line_row, c.line_column, " " + path + "  :  Does not exist or is misspelled.",
-                  kYellow, kBlack)
+    expected
+        .text(c.line_row, c.line_column, " " + path + "  :  Does not exist or is misspelled.",
+              kYellow, kBlack)
         .cursor(c.cursor_row, 1);
     EXPECT_TRUE(ScreensMatch(run.screen, expected));
   }
@@ -136,8 +139,8 @@ TEST_F(KvlScreens, FailureScreenAfterBanner) {
 const char kListing[] = "NEWS     TXT      4096 05-17-94   9:03a\r\n";
 
 TEST_F(KvlScreens, HandOverOutputStaysAboveProgress) {
-  TerminalRun run = run_kvl(
-      {"data"}, {interpreter("printf 'child %s\\n' \"$1\" \"$2\"", kListing)});
+  TerminalRun run =
+      run_kvl({"data"}, {interpreter("printf 'child %s\\n' \"$1\" \"$2\"", kListing)});
   EXPECT_EQ(run.exit_status, 0);
   ExpectedScreen expected = working_screen(7);
   expected.text(5, 1, "child /C", kAnyColour, kAnyColour)
@@ -174,9 +177,9 @@ TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
                             "Hit any key to return to system", "k");
   EXPECT_EQ(run.exit_status, 1);
   std::string message = run.screen.row_text(12);
-  EXPECT_TRUE(std::regex_match(
-      message, std::regex("Disk full in line 400 of module KVL      at address "
-                          "[0-9A-F]{4}:[0-9A-F]{4} *")))
+  EXPECT_TRUE(
+      std::regex_match(message, std::regex("Disk full in line 400 of module KVL      at address "
+                                           "[0-9A-F]{4}:[0-9A-F]{4} *")))
       << message;
   ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
   expected.text(10, 14, kDataFailureLine, kYellow, kBlack)
@@ -200,24 +203,15 @@ TEST_F(KvlScreens, EveryTerminalType) {
     Shows shows;
     bool asks_cursor = true;  // u7: printing goes on where the child left the cursor
   } terminals[] = {
-      {"xterm", Shows::Colours},
-      {"xterm-256color", Shows::Colours},
-      {"vt100", Shows::Texts},
-      {"vt102", Shows::Texts},
-      {"vt220", Shows::Texts},
-      {"linux", Shows::Colours},
-      {"screen", Shows::Colours},
-      {"screen-256color", Shows::Colours},
-      {"tmux-256color", Shows::Colours},
-      {"rxvt-unicode", Shows::Colours},
-      {"putty", Shows::Colours},
-      {"konsole", Shows::Colours},
-      {"st-256color", Shows::Colours},
-      {"ansi", Shows::Colours},
-      {"cons25", Shows::Colours, false},
-      {"cygwin", Shows::Colours},
-      {"mach", Shows::Texts, false},
-      {"dumb", Shows::Lines},
+      {"xterm", Shows::Colours},         {"xterm-256color", Shows::Colours},
+      {"vt100", Shows::Texts},           {"vt102", Shows::Texts},
+      {"vt220", Shows::Texts},           {"linux", Shows::Colours},
+      {"screen", Shows::Colours},        {"screen-256color", Shows::Colours},
+      {"tmux-256color", Shows::Colours}, {"rxvt-unicode", Shows::Colours},
+      {"putty", Shows::Colours},         {"konsole", Shows::Colours},
+      {"st-256color", Shows::Colours},   {"ansi", Shows::Colours},
+      {"cons25", Shows::Colours, false}, {"cygwin", Shows::Colours},
+      {"mach", Shows::Texts, false},     {"dumb", Shows::Lines},
   };
   const std::string usage_error = " You must enter a valid drive and path.";
   const std::string failure_line = " NOSUCH  :  Does not exist or is misspelled.";
@@ -299,7 +293,8 @@ TEST_F(KvlScreens, CharacterSetWithoutBoxCharactersGetsAscii) {
   EXPECT_EQ(run.exit_status, 0);
   ExpectedScreen expected = working_screen(5);
   expected.text(1, 1, "+" + std::string(78, '-') + "+", kYellow, kBlue)
-      .text(2, 1, "|" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "|", kYellow, kBlue)
+      .text(2, 1, "|" + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + "|", kYellow,
+            kBlue)
       .text(3, 1, "+" + std::string(78, '-') + "+", kYellow, kBlue);
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }

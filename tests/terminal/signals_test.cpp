@@ -31,7 +31,8 @@ class KvlSignals : public ::testing::Test {
   KvlSignals() {
     work_.mkdir("DATA");
     work_.write("DATA/A.ZIP", "x");
-    work_.write("five", "A        ARJ\r\nB        LZH\r\nC        ZIP\r\nD        GIF\r\nE        TXT\r\n");
+    work_.write("five",
+                "A        ARJ\r\nB        LZH\r\nC        ZIP\r\nD        GIF\r\nE        TXT\r\n");
   }
 
   // Runs kvl on DATA with a shell script as its interpreter; once the screen
@@ -71,7 +72,8 @@ TEST_F(KvlSignals, CtrlCStopsTheInterpreterAndTheRunGoesOn) {
   EXPECT_EQ(run.end_signal, 0);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.screen.row_text(2).find("KVL 1.2"), std::string::npos);
-  EXPECT_EQ(run.screen.row_text(10).find("KVL Error --> DATA  :  Does not exist or is misspelled."), 0u)
+  EXPECT_EQ(run.screen.row_text(10).find("KVL Error --> DATA  :  Does not exist or is misspelled."),
+            0u)
       << run.screen.dump();
   EXPECT_EQ(run.screen.cell(10, 1).foreground, kLightGreen);
   EXPECT_FALSE(work_.exists("DIRS.LST"));
@@ -79,7 +81,8 @@ TEST_F(KvlSignals, CtrlCStopsTheInterpreterAndTheRunGoesOn) {
 
 TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitAreIgnored) {
   // The interpreter's parent is kvl itself.
-  TerminalRun run = run_kvl("kill -INT $PPID; kill -QUIT $PPID; sleep 0.2; cat five >DIRS.LST", "", 0);
+  TerminalRun run =
+      run_kvl("kill -INT $PPID; kill -QUIT $PPID; sleep 0.2; cat five >DIRS.LST", "", 0);
   EXPECT_EQ(run.end_signal, 0);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.screen.row_text(10).substr(0, 43), "Done processing, file saved as --> DIRS.KVL");
@@ -93,7 +96,8 @@ TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     TerminalRun run = run_kvl(
-        "rm -f DIRS.LST; mkfifo DIRS.LST; exec 3<>DIRS.LST; (cat five; sleep 30) >&3 </dev/null 2>/dev/null &",
+        "rm -f DIRS.LST; mkfifo DIRS.LST; exec 3<>DIRS.LST; (cat five; sleep 30) >&3 </dev/null "
+        "2>/dev/null &",
         "Now Processing ARJ Archives.", signal);
     EXPECT_EQ(run.end_signal, signal);
     EXPECT_EQ(run.screen.row_text(5).substr(0, 28), "Now Processing ARJ Archives.");

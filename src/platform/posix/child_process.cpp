@@ -17,7 +17,7 @@ namespace {
 
 // Signals the child gets back at their defaults: the ones this program
 // ignores or handles, and those a caller may have left ignored.
-constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP,
+constexpr int kDefaultSignals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGTERM, SIGHUP,  SIGTSTP,
                                    SIGTTIN, SIGTTOU, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2};
 
 class SpawnAttributes {
@@ -38,7 +38,8 @@ class SpawnAttributes {
     sigemptyset(&empty);
     if ((error = ::posix_spawnattr_setsigdefault(&attributes_, &defaults)) != 0 ||
         (error = ::posix_spawnattr_setsigmask(&attributes_, &empty)) != 0 ||
-        (error = ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)) != 0) {
+        (error = ::posix_spawnattr_setflags(&attributes_,
+                                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)) != 0) {
       ::posix_spawnattr_destroy(&attributes_);
       raise(error);
     }
@@ -51,7 +52,8 @@ class SpawnAttributes {
 
  private:
   [[noreturn]] static void raise(int error) {
-    if (error == ENOMEM) throw Failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnAttributes);
+    if (error == ENOMEM)
+      throw Failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnAttributes);
     raise_errno(error, RaisePosition::SpawnAttributes);
   }
   posix_spawnattr_t attributes_;
@@ -94,7 +96,8 @@ void run_child_program(const std::string& program, const std::vector<std::string
   SignalsPassedOn passed_on;
   pid_t child = 0;
   // posix_spawn, not posix_spawnp: the path is used as given, never searched.
-  int error = ::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
+  int error =
+      ::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
   if (error == ENOMEM) throw Failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnNoMemory);
   if (error == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::SpawnNotFound);
   if (error != 0) raise_errno(error, RaisePosition::SpawnFailed);

@@ -27,7 +27,8 @@ std::unique_ptr<Lock> lock_directory(const char* path) {
   Descriptor directory(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid()) return nullptr;
   for (;;) {
-    if (::flock(directory.get(), LOCK_EX) == 0) return std::make_unique<DirectoryLock>(std::move(directory));
+    if (::flock(directory.get(), LOCK_EX) == 0)
+      return std::make_unique<DirectoryLock>(std::move(directory));
     // ENOLCK, EOPNOTSUPP, EBADF (NFS takes flock for a POSIX lock, which a
     // read-only descriptor can't hold): refused; the run goes on unlocked.
     if (errno != EINTR) return nullptr;

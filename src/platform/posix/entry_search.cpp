@@ -92,7 +92,8 @@ std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
     if (shown != nullptr && *shown == candidate.key) continue;
     struct stat status {};
     if (!stat_entry(directory, candidate.host, status) || !is_searchable(status)) continue;
-    result.push_back(make_entry(upper_ascii(std::string_view(candidate.host, candidate.host_size)), status));
+    result.push_back(
+        make_entry(upper_ascii(std::string_view(candidate.host, candidate.host_size)), status));
     shown = &candidate.key;
   }
   return result;

@@ -73,7 +73,9 @@ bool stat_entry(int directory, const char* name, struct stat& status) {
   return ::fstatat(directory, name, &status, 0) == 0;
 }
 
-bool is_searchable(const struct stat& status) { return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode); }
+bool is_searchable(const struct stat& status) {
+  return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
+}
 
 std::optional<std::string> first_without_case(int directory, std::string_view name,
                                               const std::function<bool(const char*)>& accept) {
@@ -92,14 +94,16 @@ std::optional<HostEntry> resolve_component(int directory, std::string_view compo
     if (!is_single_name(spelling) || is_hidden_name(spelling)) continue;
     HostEntry found;
     found.name = spelling;
-    if (stat_entry(directory, found.name.c_str(), found.status) && is_searchable(found.status)) return found;
+    if (stat_entry(directory, found.name.c_str(), found.status) && is_searchable(found.status))
+      return found;
 
     struct stat status {};
-    std::optional<std::string> name = first_without_case(directory, spelling, [&](const char* host) {
-      if (!stat_entry(directory, host, status) || !is_searchable(status)) return false;
-      found.status = status;
-      return true;
-    });
+    std::optional<std::string> name =
+        first_without_case(directory, spelling, [&](const char* host) {
+          if (!stat_entry(directory, host, status) || !is_searchable(status)) return false;
+          found.status = status;
+          return true;
+        });
     if (name) {
       found.name = std::move(*name);
       return found;

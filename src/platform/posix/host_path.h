@@ -38,8 +38,8 @@ class DirectoryStream {
 };
 
 struct HostEntry {
-  std::string name;         // the host's spelling
-  struct stat status {};    // symbolic links followed
+  std::string name;       // the host's spelling
+  struct stat status {};  // symbolic links followed
 };
 
 // stat of `name` in `directory`, symbolic links followed.

@@ -18,7 +18,7 @@ namespace {
 // the host directory before its last "/" (used as given).
 struct Place {
   Descriptor directory;
-  std::string name;     // the last component, as given
+  std::string name;                 // the last component, as given
   std::optional<std::string> host;  // its resolution, when the file exists
 };
 
@@ -32,7 +32,8 @@ Place locate(std::string_view name, RaisePosition missing_position) {
   }
   place.directory = open_directory_at(AT_FDCWD, directory.c_str());
   if (!place.directory.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) throw Failure(FailureKind::PathNotFound, missing_position);
+    if (errno == ENOENT || errno == ENOTDIR)
+      throw Failure(FailureKind::PathNotFound, missing_position);
     raise_errno(errno, missing_position);
   }
   place.name = name;
@@ -45,7 +46,8 @@ Place locate(std::string_view name, RaisePosition missing_position) {
 // for reading without a writer reads as empty.
 void make_blocking(int descriptor, RaisePosition position) {
   int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) raise_errno(errno, position);
+  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    raise_errno(errno, position);
 }
 
 }  // namespace
@@ -73,13 +75,15 @@ void PosixFile::write(const char* data, std::size_t size) {
 void PosixFile::close() {
   if (!descriptor_.valid()) return;
   // On Linux the descriptor is gone whatever close returns; EINTR lost no data.
-  if (::close(descriptor_.release()) != 0 && errno != EINTR) raise_errno(errno, RaisePosition::FileClose);
+  if (::close(descriptor_.release()) != 0 && errno != EINTR)
+    raise_errno(errno, RaisePosition::FileClose);
 }
 
 std::unique_ptr<File> open_named_for_reading(std::string_view name) {
   Place place = locate(name, RaisePosition::ReadDirectoryMissing);
   if (!place.host) throw Failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
-  Descriptor file(::openat(place.directory.get(), place.host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Descriptor file(
+      ::openat(place.directory.get(), place.host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) {
     if (errno == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
     raise_errno(errno, RaisePosition::ReadOpenError);
@@ -90,7 +94,8 @@ std::unique_ptr<File> open_named_for_reading(std::string_view name) {
     if (S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::ReadIsDirectory);
     // A device is no listing, and one such as /dev/zero or a terminal
     // would be read for ever: only files and FIFOs are read.
-    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) raise_errno(ENODEV, RaisePosition::ReadIsDevice);
+    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
+      raise_errno(ENODEV, RaisePosition::ReadIsDevice);
   }
   return std::make_unique<PosixFile>(std::move(file));
 }
@@ -98,9 +103,10 @@ std::unique_ptr<File> open_named_for_reading(std::string_view name) {
 std::unique_ptr<File> open_named_for_writing(std::string_view name) {
   Place place = locate(name, RaisePosition::WriteDirectoryMissing);
   const std::string& host = place.host ? *place.host : place.name;
-  Descriptor file(
-      ::openat(place.directory.get(), host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (!file.valid()) raise_errno(errno, RaisePosition::WriteOpenError);  // a FIFO without a reader: ENXIO
+  Descriptor file(::openat(place.directory.get(), host.c_str(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!file.valid())
+    raise_errno(errno, RaisePosition::WriteOpenError);  // a FIFO without a reader: ENXIO
   make_blocking(file.get(), RaisePosition::WriteOpenError);
   return std::make_unique<PosixFile>(std::move(file));
 }
@@ -114,7 +120,8 @@ void delete_named_file(std::string_view name) {
       !S_ISREG(status.st_mode)) {
     throw Failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   }
-  if (::unlinkat(place.directory.get(), place.host->c_str(), 0) != 0) raise_errno(errno, RaisePosition::DeleteError);
+  if (::unlinkat(place.directory.get(), place.host->c_str(), 0) != 0)
+    raise_errno(errno, RaisePosition::DeleteError);
 }
 
 }  // namespace kvl

@@ -55,7 +55,8 @@ void write_all(int descriptor, std::string_view bytes) {
 
 std::vector<std::string> PosixSystem::environment() {
   std::vector<std::string> entries;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    entries.emplace_back(*entry);
   return entries;
 }
 
@@ -81,7 +82,8 @@ std::string PosixSystem::own_directory() {
   return ".";
 }
 
-void PosixSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
+void PosixSystem::run_program(const std::string& program,
+                              const std::vector<std::string>& arguments) {
   run_child_program(program, arguments);
 }
 
@@ -112,9 +114,13 @@ std::uint64_t PosixSystem::free_space(const SearchPath& path) {
   return free_space_of(path, *walks_);
 }
 
-std::unique_ptr<File> PosixSystem::open_for_reading(std::string_view name) { return open_named_for_reading(name); }
+std::unique_ptr<File> PosixSystem::open_for_reading(std::string_view name) {
+  return open_named_for_reading(name);
+}
 
-std::unique_ptr<File> PosixSystem::open_for_writing(std::string_view name) { return open_named_for_writing(name); }
+std::unique_ptr<File> PosixSystem::open_for_writing(std::string_view name) {
+  return open_named_for_writing(name);
+}
 
 void PosixSystem::delete_file(std::string_view name) { delete_named_file(name); }
 
@@ -127,7 +133,7 @@ void PosixSystem::write_output(std::string_view bytes) { write_all(STDOUT_FILENO
 void PosixSystem::write_error(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 std::optional<TerminalSize> PosixSystem::terminal_size() {
-  winsize size {};
+  winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return std::nullopt;
   }

@@ -46,17 +46,19 @@ class QuietInput {
 
  private:
   int descriptor_;
-  termios saved_ {};
+  termios saved_{};
   bool active_ = false;
 };
 
 long long now_ms() {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int clamp(int value, int low, int high) {
+  return value < low ? low : (value > high ? high : value);
+}
 
 // /dev/tty is the controlling terminal; a descriptor is that terminal when
 // the terminal's session is kvl's own. A job in the background may not
@@ -76,7 +78,8 @@ bool input_pending(int descriptor) {
 
 // Numbers of more than 4 digits are not an answer any terminal gives.
 std::optional<CursorPosition> parse_cursor_reply(std::string_view reply) {
-  if (reply.size() < 6 || reply[0] != '\x1b' || reply[1] != '[' || reply.back() != 'R') return std::nullopt;
+  if (reply.size() < 6 || reply[0] != '\x1b' || reply[1] != '[' || reply.back() != 'R')
+    return std::nullopt;
   int numbers[2] = {0, 0};
   int index = 0;
   int digits = 0;

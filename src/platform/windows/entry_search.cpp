@@ -45,10 +45,8 @@ bool is_nothing_there(DWORD error) {
     case ERROR_DIRECTORY:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_DRIVE:
-      return true;
-    default:
-      return false;
+    case ERROR_INVALID_DRIVE: return true;
+    default: return false;
   }
 }
 

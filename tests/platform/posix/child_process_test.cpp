@@ -27,8 +27,9 @@ class ChildProcess : public ScratchDirectory {
 
 TEST_F(ChildProcess, RunsTheProgramWithItsArgumentsAndTheEnvironment) {
   ASSERT_EQ(::setenv("KVL_PLATFORM_TEST", "from the parent", 1), 0);
-  system.run_program("/bin/sh", {"sh", "-c", "printf '%s|%s|%s' \"$0\" \"$1\" \"$KVL_PLATFORM_TEST\" > out", "DIR",
-                                 "C:\\A B >DIRS.LST"});
+  system.run_program(
+      "/bin/sh", {"sh", "-c", "printf '%s|%s|%s' \"$0\" \"$1\" \"$KVL_PLATFORM_TEST\" > out", "DIR",
+                  "C:\\A B >DIRS.LST"});
   EXPECT_EQ(content("out"), "DIR|C:\\A B >DIRS.LST|from the parent");
   ::unsetenv("KVL_PLATFORM_TEST");
   system.run_program("/bin/true", {"true"});
@@ -63,7 +64,8 @@ TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
   ASSERT_NE(at, std::string::npos) << status;
   unsigned long long ignored = std::stoull(status.substr(at + 8, 16), nullptr, 16);
   for (int signal_number : {SIGINT, SIGQUIT, SIGPIPE}) {
-    EXPECT_EQ(ignored & (1ull << (signal_number - 1)), 0u) << "signal " << signal_number << " ignored";
+    EXPECT_EQ(ignored & (1ull << (signal_number - 1)), 0u)
+        << "signal " << signal_number << " ignored";
   }
 }
 
@@ -72,7 +74,8 @@ TEST_F(ChildProcess, OpenFilesAreNotPassedOn) {
   std::unique_ptr<File> list = system.open_for_reading("DIRS.LST");
   system.run_program("/bin/sh", {"sh", "-c", "ls -l /proc/$$/fd > fds"});
   std::string descriptors = content("fds");
-  EXPECT_NE(descriptors.find("fds"), std::string::npos) << descriptors;  // the listing itself is there
+  EXPECT_NE(descriptors.find("fds"), std::string::npos)
+      << descriptors;  // the listing itself is there
   EXPECT_EQ(descriptors.find("DIRS.LST"), std::string::npos) << descriptors;
 }
 

@@ -1,8 +1,9 @@
 // The entry search against real host directories.
 
+#include "platform/posix/entry_search.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/posix/entry_search.h"
 #include "platform/posix/posix_system.h"
 #include "support/scratch_directory.h"
 
@@ -39,8 +40,8 @@ TEST_F(EntrySearch, ListsEightThreeNamesInSearchOrder) {
   link("missing", "dangling");
 
   std::vector<DosEntry> entries = system.find_entries(relative({"*.*"}));
-  EXPECT_EQ(names_of(entries), (Strings{".", "..", "!X", "A.B", "A-B", "CAF\xC3\xA9", "DIRLINK", "LINK.TXT",
-                                        "NEWS.TXT", "README", "SUB", "ZETA.C"}));
+  EXPECT_EQ(names_of(entries), (Strings{".", "..", "!X", "A.B", "A-B", "CAF\xC3\xA9", "DIRLINK",
+                                        "LINK.TXT", "NEWS.TXT", "README", "SUB", "ZETA.C"}));
   ASSERT_EQ(entries.size(), 12u);
   EXPECT_TRUE(entries[0].is_directory);
   EXPECT_TRUE(entries[1].is_directory);
@@ -94,7 +95,8 @@ TEST_F(EntrySearch, ComponentsResolveWithoutCase) {
   directory("Deep/Er");
   file("Deep/Er/LongName.Text", "abc");
 
-  EXPECT_EQ(names_of(system.find_entries(relative({"MIXED", "*.TXT"}))), (Strings{"V30.TXT"}));  // "MIXEd"
+  EXPECT_EQ(names_of(system.find_entries(relative({"MIXED", "*.TXT"}))),
+            (Strings{"V30.TXT"}));  // "MIXEd"
   EXPECT_TRUE(system.find_entries(relative({"MIXED", "V0.TXT"})).empty());
   EXPECT_EQ(names_of(system.find_entries(relative({"MIXED", "V30.TXT"}))), (Strings{"V30.TXT"}));
 
@@ -127,7 +129,8 @@ TEST_F(EntrySearch, MissingOrFileOnTheWayGivesNothing) {
   EXPECT_TRUE(system.find_entries(relative({"NOPE", "X", "Y"})).empty());
   EXPECT_TRUE(system.find_entries(relative({"PLAIN.TXT", "*.*"})).empty());
   EXPECT_TRUE(system.find_entries(relative({"NOPE"})).empty());
-  EXPECT_TRUE(system.find_entries(relative({"*", "PLAIN.TXT"})).empty());  // no wildcards on the way
+  EXPECT_TRUE(
+      system.find_entries(relative({"*", "PLAIN.TXT"})).empty());  // no wildcards on the way
   EXPECT_TRUE(system.find_entries(relative({})).empty());
 }
 
@@ -220,7 +223,8 @@ TEST_F(EntrySearch, CurrentDirectoryInDosForm) {
   std::optional<std::string> dos = system.current_directory('C');
   ASSERT_TRUE(dos);
   std::string expected = root().substr(1) + "\\MIXED CASE\\SUB";
-  for (char& c : expected) c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  for (char& c : expected)
+    c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
   EXPECT_EQ(*dos, expected);
   EXPECT_EQ(system.current_drive(), 'C');
   EXPECT_FALSE(system.current_directory('D'));

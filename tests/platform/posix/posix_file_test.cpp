@@ -78,7 +78,8 @@ TEST_F(PosixFiles, FailuresOfOpeningAndDeleting) {
   EXPECT_EQ(failure_of([&] { system.delete_file("DIRS.LST"); }), FailureKind::FileNotFound);
   EXPECT_EQ(failure_of([&] { system.delete_file("SUB.DIR"); }), FailureKind::FileNotFound);
   EXPECT_EQ(failure_of([&] { system.delete_file("PIPE"); }), FailureKind::FileNotFound);
-  EXPECT_EQ(failure_of([&] { system.open_for_writing("NOPE/OUT.TXT"); }), FailureKind::PathNotFound);
+  EXPECT_EQ(failure_of([&] { system.open_for_writing("NOPE/OUT.TXT"); }),
+            FailureKind::PathNotFound);
   EXPECT_TRUE(exists("sub.dir"));
   EXPECT_TRUE(exists("PIPE"));
 }
@@ -90,7 +91,8 @@ TEST_F(PosixFiles, OpeningNeverWaits) {
   fifo("DIRS.KVL");
   fifo("DIRS.LST");
   ::alarm(5);  // an opening that waits ends this test program instead
-  EXPECT_EQ(failure_of([&] { system.open_for_writing("DIRS.KVL"); }), FailureKind::DeviceUnavailable);
+  EXPECT_EQ(failure_of([&] { system.open_for_writing("DIRS.KVL"); }),
+            FailureKind::DeviceUnavailable);
   std::unique_ptr<File> listing = system.open_for_reading("DIRS.LST");
   char byte;
   EXPECT_EQ(listing->read(&byte, 1), 0u);
@@ -98,7 +100,8 @@ TEST_F(PosixFiles, OpeningNeverWaits) {
   null->write("x", 1);
   null->close();
   // A device is written to, never read from: /dev/zero would never end.
-  EXPECT_EQ(failure_of([&] { system.open_for_reading("/dev/zero"); }), FailureKind::DeviceUnavailable);
+  EXPECT_EQ(failure_of([&] { system.open_for_reading("/dev/zero"); }),
+            FailureKind::DeviceUnavailable);
   ::alarm(0);
 }
 
@@ -124,7 +127,8 @@ TEST_F(PosixFiles, AWriteErrorIsRaised) {
 TEST_F(PosixFiles, DestroyingAFileClosesIt) {
   auto open_descriptors = [] {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      ++count;
     return count;
   };
   std::size_t before = open_descriptors();

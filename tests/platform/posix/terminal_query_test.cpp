@@ -22,13 +22,12 @@ TEST(CursorReply, OnlyAWellFormedAnswerCounts) {
     int row;  // 0: no answer
     int column;
   } cases[] = {
-      {"\x1b[1;1R", 1, 1},     {"\x1b[12;40R", 12, 40},  {"\x1b[25;80R", 25, 80},
+      {"\x1b[1;1R", 1, 1},      {"\x1b[12;40R", 12, 40},   {"\x1b[25;80R", 25, 80},
       {"\x1b[60;200R", 25, 80},  // a larger terminal: clamped to the screen
-      {"\x1b[0;0R", 1, 1},       {"\x1b[0007;0009R", 7, 9},
-      {"\x1b[12R", 0, 0},        {"\x1b[;5R", 0, 0},      {"\x1b[5;R", 0, 0},
-      {"\x1b[1;2;3R", 0, 0},     {"\x1b[1;2", 0, 0},      {"x\x1b[1;2R", 0, 0},
-      {"\x1b]1;2R", 0, 0},       {"\x1b[1 ;2R", 0, 0},    {"\x1b[99999;1R", 0, 0},
-      {"", 0, 0},
+      {"\x1b[0;0R", 1, 1},      {"\x1b[0007;0009R", 7, 9}, {"\x1b[12R", 0, 0},
+      {"\x1b[;5R", 0, 0},       {"\x1b[5;R", 0, 0},        {"\x1b[1;2;3R", 0, 0},
+      {"\x1b[1;2", 0, 0},       {"x\x1b[1;2R", 0, 0},      {"\x1b]1;2R", 0, 0},
+      {"\x1b[1 ;2R", 0, 0},     {"\x1b[99999;1R", 0, 0},   {"", 0, 0},
   };
   for (const auto& c : cases) {
     std::optional<CursorPosition> position = parse_cursor_reply(c.reply);
@@ -55,14 +54,15 @@ class Pty {
     Descriptor writing(ends[1]);
     child_ = terminal_.start([&] {
       reading.reset();
-      termios settings {};
+      termios settings{};
       ::tcgetattr(STDIN_FILENO, &settings);
       settings.c_lflag |= ICANON | ECHO;
       ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
       ssize_t ready = ::write(writing.get(), "+", 1);
       std::string result = child_work();
       ::tcgetattr(STDIN_FILENO, &settings);
-      result += (settings.c_lflag & ECHO) && (settings.c_lflag & ICANON) ? " restored" : " not restored";
+      result +=
+          (settings.c_lflag & ECHO) && (settings.c_lflag & ICANON) ? " restored" : " not restored";
       ready += ::write(writing.get(), result.data(), result.size());
       return ready > 0 ? 0 : 1;
     });
@@ -79,7 +79,9 @@ class Pty {
   bool started() const { return report_.valid(); }
   void type(const std::string& keys) { terminal_.type(keys); }
   // What the terminal was sent, waiting up to one second for `size` bytes.
-  std::string received(std::size_t size) { return terminal_.received(size, std::chrono::seconds(1)); }
+  std::string received(std::size_t size) {
+    return terminal_.received(size, std::chrono::seconds(1));
+  }
   // The child's report, waiting up to three seconds for it to end.
   std::string report() {
     std::string text;
@@ -122,7 +124,7 @@ TEST(TerminalQuery, NoAnswerInTimeIsNoPosition) {
 
 // What input is left on the terminal, read without waiting.
 std::string left_to_read() {
-  termios settings {};
+  termios settings{};
   ::tcgetattr(STDIN_FILENO, &settings);
   termios now = settings;
   now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
