@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "terminal/pty_terminal.h"
 
 namespace kvl {
@@ -57,6 +59,19 @@ TEST(TerminalHarness, AnswersCursorQueryAndTypesKeys) {
       "press:", "x");
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.screen.row_text(6).substr(0, 9), "E[2;3R x ");
+}
+
+TEST(TerminalHarness, SeesAPromptThatScrollsOffWithinOneRead) {
+  // The prompt and the lines that push it off the screen come in one write:
+  // the signal is still sent.
+  TerminalRequest request;
+  request.argv = {"/bin/sh", "-c", "printf 'ready" + std::string(30, '\n') + "'; exec sleep 30"};
+  request.prompt = "ready";
+  request.signal = SIGTERM;
+  TerminalRun run = run_in_terminal(request);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.end_signal, SIGTERM);
+  EXPECT_FALSE(run.screen.row_text(1).starts_with("ready"));
 }
 
 TEST(TerminalHarness, KillsProgramOnTimeout) {

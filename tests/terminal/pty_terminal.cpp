@@ -136,7 +136,7 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
     }
     if (!ended && has_ended(pid)) ended = true;
     if (!request.prompt.empty() && next_keys == Clock::time_point::max() && !sent &&
-        terminal.shows(request.prompt)) {
+        terminal.showed(request.prompt)) {
       next_keys = Clock::now() + request.keys_delay;
     }
     if (Clock::now() >= next_keys) {

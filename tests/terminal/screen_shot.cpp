@@ -5,8 +5,6 @@
 
 namespace kvl {
 
-namespace {
-
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -24,6 +22,8 @@ void append_utf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+namespace {
 
 // Decodes well-formed UTF-8; the test texts are literals.
 std::u32string decode_utf8(std::string_view text) {

@@ -15,6 +15,8 @@ inline constexpr int kDefaultColour = -1;  // the terminal's own default (after 
 inline constexpr int kOtherColour = -2;    // an RGB colour or a palette index above 15
 inline constexpr int kAnyColour = -3;      // in an expected screen: not checked
 
+void append_utf8(std::string& out, char32_t c);
+
 // PC palette number of ANSI colour `index` (0 to 15).
 int pc_colour_of_ansi(int index);
 

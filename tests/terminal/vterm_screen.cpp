@@ -19,8 +19,18 @@ void on_output(const char* bytes, size_t length, void* user) {
   static_cast<std::string*>(user)->append(bytes, length);
 }
 
+int on_push_line(int columns, const VTermScreenCell* cells, void* user) {
+  std::string& out = static_cast<VtermScreen::Properties*>(user)->scrolled_off;
+  for (int column = 0; column < columns; ++column) {
+    append_utf8(out,
+                cells[column].chars[0] == 0 ? U' ' : static_cast<char32_t>(cells[column].chars[0]));
+  }
+  out += '\n';
+  return 1;
+}
+
 const VTermScreenCallbacks kCallbacks = {
-    nullptr, nullptr, nullptr, on_property, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, on_property, nullptr, nullptr, on_push_line, nullptr,
 };
 
 int pc_colour(const VTermColor& colour, bool foreground) {
@@ -66,6 +76,12 @@ bool VtermScreen::shows(std::string_view utf8) const {
     if (now.row_text(row).find(utf8) != std::string::npos) return true;
   }
   return false;
+}
+
+bool VtermScreen::showed(std::string_view utf8) {
+  std::string scrolled_off;
+  scrolled_off.swap(properties_.scrolled_off);
+  return shows(utf8) || scrolled_off.find(utf8) != std::string::npos;
 }
 
 ScreenShot VtermScreen::shot() const {

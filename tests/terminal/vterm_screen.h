@@ -28,14 +28,19 @@ class VtermScreen {
   std::string take_answers();
 
   bool shows(std::string_view utf8) const;
+  // Whether the screen shows `utf8`, or showed it on a row that has
+  // scrolled off the top since the last call: text that scrolls by within
+  // one read of the program's output is not missed.
+  bool showed(std::string_view utf8);
   ScreenShot shot() const;
   // Changes the screen: call after shot().
   bool scroll_region_reset();
 
-  // Written by libvterm's property callback.
+  // Written by libvterm's callbacks.
   struct Properties {
     bool cursor_visible = true;
     bool alternate_screen_used = false;
+    std::string scrolled_off;  // rows pushed off the top, one per line
   };
 
  private:
