@@ -45,6 +45,14 @@ void PseudoTerminal::type(std::string_view keys) const {
   }
 }
 
+int PseudoTerminal::input_waiting() const {
+  // Asked of the slave side: the master side's count is of the output.
+  Descriptor slave(::open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  int count = 0;
+  if (!slave.valid() || ::ioctl(slave.get(), FIONREAD, &count) != 0) return -1;
+  return count;
+}
+
 std::string PseudoTerminal::received(std::size_t size, std::chrono::milliseconds timeout) const {
   std::string text;
   while (text.size() < size) {

@@ -30,6 +30,10 @@ class PseudoTerminal {
   // What the terminal was sent, up to `size` bytes, waiting at most
   // `timeout` for each piece.
   std::string received(std::size_t size, std::chrono::milliseconds timeout) const;
+  // How many typed bytes wait for the child to read them, as a reader of
+  // the terminal sees them (with line input, whole lines only); -1 when it
+  // cannot be told.
+  int input_waiting() const;
   // Closes the master side, which hangs up a child still reading it.
   void hang_up() { master_.reset(); }
 

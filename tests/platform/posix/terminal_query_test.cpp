@@ -5,8 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/posix/descriptor.h"
 #include "platform/posix/posix_system.h"
@@ -78,16 +80,31 @@ class Pty {
 
   bool started() const { return report_.valid(); }
   void type(const std::string& keys) { terminal_.type(keys); }
-  // What the terminal was sent, waiting up to one second for `size` bytes.
+  // What the terminal was sent, waiting up to five seconds for `size` bytes.
   std::string received(std::size_t size) {
-    return terminal_.received(size, std::chrono::seconds(1));
+    return terminal_.received(size, std::chrono::seconds(5));
   }
-  // The child's report, waiting up to three seconds for it to end.
+  bool echoes() const {
+    termios settings{};
+    return ::tcgetattr(terminal_.master(), &settings) == 0 && (settings.c_lflag & ECHO);
+  }
+  int input_waiting() const { return terminal_.input_waiting(); }
+  // Whether `condition` holds within five seconds; it is looked at every
+  // millisecond.
+  bool comes_true(const std::function<bool()>& condition) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // The child's report, waiting up to ten seconds for it to end.
   std::string report() {
     std::string text;
     for (;;) {
       pollfd waiting{report_.get(), POLLIN, 0};
-      if (::poll(&waiting, 1, 3000) <= 0) return text + " (no end)";
+      if (::poll(&waiting, 1, 10000) <= 0) return text + " (no end)";
       char buffer[64];
       ssize_t got = ::read(report_.get(), buffer, sizeof buffer);
       if (got <= 0) return text;
@@ -161,15 +178,26 @@ TEST(TerminalQuery, TypedAheadInputIsLeftAloneAndNotAsked) {
 }
 
 TEST(TerminalQuery, WaitForKeyDiscardsTypedAheadInput) {
-  Pty pty([] {
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  Descriptor go_read(go[0]);
+  Descriptor go_write(go[1]);
+  Pty pty([&] {
+    char byte = 0;
+    if (::read(go_read.get(), &byte, 1) != 1) return std::string("no go");
     PosixSystem system;
     system.wait_for_key();
     // What is left after the one key.
     return left_to_read();
   });
   ASSERT_TRUE(pty.started());
-  pty.type("a");  // typed ahead, during the pause
-  ::usleep(800000);
+  pty.type("a");
+  EXPECT_EQ(pty.received(1), "a");  // echoed: the key waits in the input
+  ASSERT_EQ(::write(go_write.get(), "+", 1), 1);
+  // Echo off: the pause has begun, with the key still there; once it is
+  // gone, the pause is over and the wait reads the next key.
+  EXPECT_TRUE(pty.comes_true([&] { return !pty.echoes() && pty.input_waiting() == 0; }))
+      << "the typed-ahead key was not discarded";
   pty.type("bc");
   EXPECT_EQ(pty.report(), "left:c restored");
 }
