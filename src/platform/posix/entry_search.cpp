@@ -101,15 +101,15 @@ std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
 
 std::vector<DosEntry> find_dos_entries(const SearchPath& path, SearchWalks& walks) {
   if (path.components.empty()) return {};
-  const std::size_t last = path.components.size() - 1;
-  Descriptor directory = walks.open(path, last);
-  if (!directory.valid()) return {};
-
-  const std::string& component = path.components[last];
-  if (has_wildcards(component)) return list_directory(directory.get(), component);
+  const std::string& component = path.components.back();
+  if (has_wildcards(component)) {
+    Descriptor directory = walks.open(path, path.components.size() - 1);
+    if (!directory.valid()) return {};
+    return list_directory(directory.get(), component);
+  }
 
   std::vector<DosEntry> result;
-  if (std::optional<HostEntry> entry = resolve_component(directory.get(), component)) {
+  if (std::optional<HostEntry> entry = walks.resolve_last(path)) {
     result.push_back(make_entry(upper_ascii(entry->name), entry->status));
   }
   return result;

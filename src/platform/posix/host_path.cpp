@@ -153,6 +153,7 @@ Descriptor SearchWalks::open(const SearchPath& path, std::size_t count) {
     components_.clear();
     steps_.clear();
     steps_.push_back(std::move(start));
+    leaf_.reset();
   }
 
   std::size_t shared = 0;
@@ -162,10 +163,13 @@ Descriptor SearchWalks::open(const SearchPath& path, std::size_t count) {
   }
   components_.resize(shared);
   steps_.resize(shared + 1);
+  if (shared < leaf_depth_) leaf_.reset();
   for (std::size_t i = shared; i < count; ++i) {
     const std::string& component = path.components[i];
     if (has_wildcards(component)) return Descriptor();
-    std::optional<HostEntry> entry = resolve_component(steps_.back().get(), component);
+    const bool kept = leaf_ && i == leaf_depth_ && component == leaf_component_;
+    std::optional<HostEntry> entry =
+        kept ? *leaf_ : resolve_component(steps_.back().get(), component);
     if (!entry || !S_ISDIR(entry->status.st_mode)) return Descriptor();
     Descriptor next = open_directory_at(steps_.back().get(), entry->name.c_str());
     if (!next.valid()) return Descriptor();
@@ -173,6 +177,20 @@ Descriptor SearchWalks::open(const SearchPath& path, std::size_t count) {
     steps_.push_back(std::move(next));
   }
   return Descriptor(::fcntl(steps_[count].get(), F_DUPFD_CLOEXEC, 0));
+}
+
+std::optional<HostEntry> SearchWalks::resolve_last(const SearchPath& path) {
+  if (path.components.empty()) return std::nullopt;
+  const std::size_t depth = path.components.size() - 1;
+  const std::string& component = path.components[depth];
+  Descriptor directory = open(path, depth);
+  if (!directory.valid()) return std::nullopt;
+  if (!leaf_ || leaf_depth_ != depth || leaf_component_ != component) {
+    leaf_ = resolve_component(directory.get(), component);
+    leaf_component_ = component;
+    leaf_depth_ = depth;
+  }
+  return *leaf_;
 }
 
 }  // namespace kvl

@@ -73,9 +73,10 @@ Descriptor open_directory_at(int directory, const char* name);
 Descriptor open_start_directory(const SearchPath& path);
 
 // Opens the directories that search paths lead to, keeping each step of the
-// last walk: a search and then the free space beside it, or a directory and
-// then its entries, walk the same components again, and every component not
-// typed in its host case makes a walk read its parent directory through.
+// last walk and the last component resolved at its end: a search and then
+// the free space beside it, or a directory and then its entries, walk the
+// same components again, and every component not typed in its host case
+// makes a walk read its parent directory through.
 // What is kept belongs to one System's run: a walk starts afresh once the
 // start directory (the working directory, or "/") is another one.
 class SearchWalks {
@@ -83,6 +84,9 @@ class SearchWalks {
   // The directory that the first `count` components of `path` lead to; not
   // valid when one of them is missing or is not a directory.
   Descriptor open(const SearchPath& path, std::size_t count);
+  // The entry that the last component of `path` (no wildcards) names in the
+  // directory the others lead to; nothing when either is missing.
+  std::optional<HostEntry> resolve_last(const SearchPath& path);
 
  private:
   bool from_root_ = false;
@@ -90,6 +94,11 @@ class SearchWalks {
   char drive_ = 0;
   std::vector<std::string> components_;  // the components walked
   std::vector<Descriptor> steps_;        // steps_[i]: after i of them
+  // What `leaf_component_` resolved to in steps_[leaf_depth_], found or not;
+  // dropped once that step is.
+  std::optional<std::optional<HostEntry>> leaf_;
+  std::string leaf_component_;
+  std::size_t leaf_depth_ = 0;
 };
 
 }  // namespace kvl

@@ -160,13 +160,16 @@ TEST_F(EntrySearch, RelativePathsStartAtTheWorkingDirectory) {
 }
 
 // One System walks many paths: each search sees the directory its own
-// components lead to, whatever the walk before it shared with it.
+// components lead to, whatever the walk or the entry before it shared with it.
 TEST_F(EntrySearch, EachSearchWalksItsOwnComponents) {
-  for (const char* name : {"a/b", "a/c/b", "d"}) directory(name);
+  // Each B spelled its own way: a host name kept for one directory names
+  // nothing in another.
+  for (const char* name : {"a/b", "a/c/B", "d/Bb"}) directory(name);
   file("a/b/one.txt");
   file("a/c/two.txt");
-  file("a/c/b/deep.txt");
+  file("a/c/B/deep.txt");
   file("d/three.txt");
+  file("d/Bb/four.txt");
   const struct {
     std::vector<std::string> components;
     Strings names;
@@ -180,6 +183,20 @@ TEST_F(EntrySearch, EachSearchWalksItsOwnComponents) {
       {{"A", "NOPE", "*.TXT"}, {}},
       {{"A", "B", "ONE.TXT"}, {"ONE.TXT"}},
       {{"A", "B", "*.TXT"}, {"ONE.TXT"}},
+      // An entry found, then searched in: the same one, at the same depth
+      // and under the same directories only.
+      {{"A", "B"}, {"B"}},
+      {{"A", "B", "*.TXT"}, {"ONE.TXT"}},
+      {{"A", "B"}, {"B"}},
+      {{"A", "C", "B", "*.TXT"}, {"DEEP.TXT"}},
+      {{"A", "BB"}, {}},
+      {{"D", "BB", "*.TXT"}, {"FOUR.TXT"}},
+      {{"A", "TWO.TXT"}, {}},
+      {{"A", "C", "TWO.TXT"}, {"TWO.TXT"}},
+      {{"A", "NOPE"}, {}},
+      {{"A", "NOPE", "*.TXT"}, {}},
+      {{"A", "B", "ONE.TXT"}, {"ONE.TXT"}},
+      {{"A", "B", "ONE.TXT", "*.*"}, {}},
   };
   for (const auto& search : searches) {
     EXPECT_EQ(names_of(system.find_entries(relative(search.components))), search.names)
@@ -190,10 +207,11 @@ TEST_F(EntrySearch, EachSearchWalksItsOwnComponents) {
 // A relative path starts at the working directory of the moment.
 TEST_F(EntrySearch, ANewWorkingDirectoryIsWalkedAfresh) {
   directory("one/sub");
-  directory("two/sub");
+  directory("two/Sub");
   file("one/sub/first.txt");
-  file("two/sub/second.txt");
+  file("two/Sub/second.txt");
   std::filesystem::current_path(path("one"));
+  EXPECT_EQ(names_of(system.find_entries(relative({"SUB"}))), (Strings{"SUB"}));
   EXPECT_EQ(names_of(system.find_entries(relative({"SUB", "*.TXT"}))), (Strings{"FIRST.TXT"}));
   std::filesystem::current_path(path("two"));
   EXPECT_EQ(names_of(system.find_entries(relative({"SUB", "*.TXT"}))), (Strings{"SECOND.TXT"}));
