@@ -73,6 +73,8 @@ companion kvlcmd, a small DOS-style command interpreter, write the
 directory listing that it reads, and shows a boxed banner and one progress
 message per file type while it works.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# kvl loads terminfo itself (dlopen), where shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6 (>= 6)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_directories.cmake)

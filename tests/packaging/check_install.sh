@@ -159,6 +159,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Maintainer) =~ ^[^\<\>]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] ||
   fail "package maintainer is not \"name <address>\": $(field Maintainer)"
 [[ $(field Depends) == *libc6* ]] || fail "package depends on no libc6 (shlibdeps?): $(field Depends)"
+[[ $(field Depends) == *libtinfo6* ]] || fail "package depends on no libtinfo6: $(field Depends)"
 grep -q "Version: $version" "$scratch/info.txt" || fail "dpkg-deb -I does not show the version"
 
 step="lintian"
