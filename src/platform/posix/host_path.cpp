@@ -36,6 +36,9 @@ std::vector<std::string_view> spellings(std::string_view component) {
   return result;
 }
 
+// Names with more letters than this are matched by reading the directory.
+constexpr std::size_t kMostLettersAsked = 5;
+
 bool is_single_name(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
@@ -80,6 +83,39 @@ bool is_searchable(const struct stat& status) {
 std::optional<std::string> first_without_case(int directory, std::string_view name,
                                               const std::function<bool(const char*)>& accept) {
   std::optional<std::string> best;
+  // No host name holds these.
+  if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return best;
+
+  // A name of few letters has few spellings: asking for each, in byte order,
+  // costs less than reading a large directory through ("/tmp" may hold
+  // hundreds of entries). The directory must still be readable, as it must
+  // be for a read through.
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (upper_ascii(name[i]) >= 'A' && upper_ascii(name[i]) <= 'Z') letters.push_back(i);
+  }
+  if (letters.size() <= kMostLettersAsked) {
+    if (!Descriptor(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)).valid()) {
+      return best;
+    }
+    // Upper-case letters sort before lower-case ones: counting up, with the
+    // first letter as the highest bit, gives the spellings in byte order.
+    std::string spelling(name);
+    for (unsigned lower = 0; lower < (1u << letters.size()); ++lower) {
+      for (std::size_t j = 0; j < letters.size(); ++j) {
+        const char upper = upper_ascii(name[letters[j]]);
+        const bool is_lower = (lower >> (letters.size() - 1 - j)) & 1u;
+        spelling[letters[j]] = is_lower ? static_cast<char>(upper + 32) : upper;
+      }
+      struct stat status {};
+      if (::fstatat(directory, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          accept(spelling.c_str())) {
+        return spelling;
+      }
+    }
+    return best;
+  }
+
   DirectoryStream stream(directory);
   while (const dirent* entry = stream.next()) {
     if (!equal_without_case(entry->d_name, name)) continue;

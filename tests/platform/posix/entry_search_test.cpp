@@ -100,6 +100,17 @@ TEST_F(EntrySearch, ComponentsResolveWithoutCase) {
   EXPECT_TRUE(system.find_entries(relative({"MIXED", "V0.TXT"})).empty());
   EXPECT_EQ(names_of(system.find_entries(relative({"MIXED", "V30.TXT"}))), (Strings{"V30.TXT"}));
 
+  // Few letters or many (the directory read through), a spelling that comes
+  // first but is no file or directory is passed over.
+  fifo("Ab");
+  for (const char* name : {"aB", "ab", "Longer", "longer"}) directory(name);
+  for (const char* name : {"aB/one.txt", "ab/two.txt", "Longer/one.txt", "longer/two.txt"}) {
+    file(name);
+  }
+  fifo("LONGEr");
+  EXPECT_EQ(names_of(system.find_entries(relative({"AB", "*.TXT"}))), (Strings{"ONE.TXT"}));
+  EXPECT_EQ(names_of(system.find_entries(relative({"LONGER", "*.TXT"}))), (Strings{"ONE.TXT"}));
+
   // A name that is not 8.3 is never listed but can be named.
   std::vector<DosEntry> named = system.find_entries(relative({"DEEP", "ER", "LONGNAME.TEXT"}));
   ASSERT_EQ(named.size(), 1u);
