@@ -74,6 +74,28 @@ TEST(TerminalHarness, SeesAPromptThatScrollsOffWithinOneRead) {
   EXPECT_FALSE(run.screen.row_text(1).starts_with("ready"));
 }
 
+TEST(TerminalHarness, StartsTheProgramWithEverySignalAtItsDefault) {
+  // As in a shell's background job: SIGINT and SIGQUIT ignored; and SIGTERM
+  // blocked.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved_interrupt {};
+  struct sigaction saved_quit {};
+  ::sigaction(SIGINT, &ignore, &saved_interrupt);
+  ::sigaction(SIGQUIT, &ignore, &saved_quit);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigset_t saved_mask;
+  ::sigprocmask(SIG_BLOCK, &blocked, &saved_mask);
+  TerminalRun run = run_shell("grep -E '^Sig(Ign|Blk)' /proc/self/status");
+  ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  ::sigaction(SIGINT, &saved_interrupt, nullptr);
+  ::sigaction(SIGQUIT, &saved_quit, nullptr);
+  EXPECT_EQ(run.screen.row_text(1).substr(0, 24), "SigBlk: 0000000000000000") << run.screen.dump();
+  EXPECT_EQ(run.screen.row_text(2).substr(0, 24), "SigIgn: 0000000000000000");
+}
+
 TEST(TerminalHarness, KillsProgramOnTimeout) {
   TerminalRequest request;
   request.argv = {"/bin/sleep", "30"};

@@ -82,6 +82,18 @@ TerminalRun run_in_terminal(const TerminalRequest& request) {
     // A program ended by SIGQUIT leaves no core file behind.
     rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
+    // The program starts as an interactive shell starts it: every signal at
+    // its default and none blocked, even when the tests run in a background
+    // job, which ignores SIGINT and SIGQUIT.
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+      ::sigaction(signal_number, &by_default, nullptr);  // fails harmlessly for SIGKILL, SIGSTOP
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(argv_pointers[0], argv_pointers.data(), env_pointers.data());
     return 127;
   });
