@@ -45,8 +45,7 @@ int end_step(System& system, Console& console, RunFiles& files, int status) {
   }
   if (clean) return status;
   if (system.is_terminal(0) && system.is_terminal(1)) {
-    system.write_output("\r\nHit any key to return to system");
-    system.wait_for_key();
+    system.wait_for_key("\r\nHit any key to return to system");
     system.write_output("\r\n");
   }
   return kExitFailed;

@@ -135,8 +135,10 @@ class System {
   // `request`: the terminal's own bytes for the question, padding done
   // (terminfo's u7); a console asked through its own API needs none.
   virtual std::optional<CursorPosition> query_cursor_position(std::string_view request) = 0;
-  // Pauses briefly, discards typed-ahead input, waits for one key unechoed.
-  virtual void wait_for_key() = 0;
+  // Shows `prompt`, pauses briefly, discards typed-ahead input, waits for
+  // one key unechoed. Echo is off before the prompt shows: a key pressed
+  // as soon as it does never shows either.
+  virtual void wait_for_key(std::string_view prompt) = 0;
 };
 
 }  // namespace kvl

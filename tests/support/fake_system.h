@@ -91,7 +91,10 @@ class FakeSystem : public System {
     cursor_request = request;
     return cursor_answer;
   }
-  void wait_for_key() override { ++keys_waited; }
+  void wait_for_key(std::string_view prompt) override {
+    output.append(prompt);
+    ++keys_waited;
+  }
 
   // Raises when a failure is due for `op`; counts the call otherwise.
   void check(FakeOp op, RaisePosition position);

@@ -144,6 +144,8 @@ std::optional<CursorPosition> PosixSystem::query_cursor_position(std::string_vie
   return query_terminal_cursor(request);
 }
 
-void PosixSystem::wait_for_key() { wait_for_terminal_key(); }
+void PosixSystem::wait_for_key(std::string_view prompt) {
+  wait_for_terminal_key([&] { write_output(prompt); });
+}
 
 }  // namespace kvl

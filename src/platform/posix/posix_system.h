@@ -36,7 +36,7 @@ class PosixSystem : public System {
   void write_error(std::string_view bytes) override;
   std::optional<TerminalSize> terminal_size() override;
   std::optional<CursorPosition> query_cursor_position(std::string_view request) override;
-  void wait_for_key() override;
+  void wait_for_key(std::string_view prompt) override;
 
  private:
   std::unique_ptr<SearchWalks> walks_;  // the last path walked, step by step

@@ -133,9 +133,11 @@ std::optional<CursorPosition> query_terminal_cursor(std::string_view request) {
   return parse_cursor_reply(reply);
 }
 
-void wait_for_terminal_key() {
-  // Echo goes off before the pause, so keys typed during it never show.
+void wait_for_terminal_key(const std::function<void()>& show_prompt) {
+  // Echo goes off before the prompt and the pause, so keys typed during
+  // them never show.
   QuietInput quiet(STDIN_FILENO);
+  show_prompt();
   timespec pause{0, 500000000};
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }

@@ -2,6 +2,7 @@
 // The keyboard side of the terminal: asking where the cursor is, and
 // waiting for one key after a failure.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -17,7 +18,8 @@ std::optional<CursorPosition> parse_cursor_reply(std::string_view reply);
 // Input settings are restored.
 std::optional<CursorPosition> query_terminal_cursor(std::string_view request);
 
-// Pauses briefly, discards typed-ahead input, waits for one key unechoed.
-void wait_for_terminal_key();
+// Echo off, `show_prompt`, then pauses briefly, discards typed-ahead
+// input, waits for one key unechoed.
+void wait_for_terminal_key(const std::function<void()>& show_prompt);
 
 }  // namespace kvl

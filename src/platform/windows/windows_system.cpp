@@ -188,7 +188,8 @@ std::optional<CursorPosition> WindowsSystem::query_cursor_position(std::string_v
                         std::clamp(info->dwCursorPosition.X - info->srWindow.Left + 1, 1, 80)};
 }
 
-void WindowsSystem::wait_for_key() {
+void WindowsSystem::wait_for_key(std::string_view prompt) {
+  write_output(prompt);  // ReadConsoleInputW does not echo: nothing to turn off first
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   ::Sleep(500);
   // Keys typed ahead are discarded; the console does not echo what

@@ -51,7 +51,7 @@ class WindowsSystem : public System {
   std::optional<TerminalSize> terminal_size() override;
   // Where the console's cursor stands in its window, clamped to 80x25.
   std::optional<CursorPosition> query_cursor_position(std::string_view request) override;
-  void wait_for_key() override;
+  void wait_for_key(std::string_view prompt) override;
 };
 
 // The command tail of a whole command line: what follows the program's

@@ -186,7 +186,7 @@ TEST(TerminalQuery, WaitForKeyDiscardsTypedAheadInput) {
     char byte = 0;
     if (::read(go_read.get(), &byte, 1) != 1) return std::string("no go");
     PosixSystem system;
-    system.wait_for_key();
+    system.wait_for_key("");
     // What is left after the one key.
     return left_to_read();
   });
