@@ -73,8 +73,7 @@ struct KvlFailures : ::testing::Test {
     std::string thousand;
     for (int i = 0; i < 1000; ++i) thousand += "F" + std::to_string(1000000 + i) + " ARJ\r\n";
     work.write("thousand", thousand);
-    work.write("feed", kFeed);
-    chmod((work / "feed").c_str(), 0755);
+    work.write_executable("feed", kFeed);
   }
 
   std::string target() const { return upper_ascii(listed); }
@@ -91,23 +90,13 @@ struct KvlFailures : ::testing::Test {
 
   // kvl on the long-named directory with `script` as its interpreter.
   Outcome kvl(const std::string& script, const std::vector<std::string>& argv_before = {}) {
-    work.write("interp", "#!/bin/sh\n" + script);
-    chmod((work / "interp").c_str(), 0755);
+    work.write_executable("interp", "#!/bin/sh\n" + script);
     std::vector<std::string> argv = argv_before;
     argv.push_back(kKvl);
     argv.push_back(listed);
     return run_captured(argv, work.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "interp")});
   }
 };
-
-int progress_shown(const std::string& output) {
-  int shown = 0;
-  for (std::size_t at = output.find("Now Processing"); at != std::string::npos;
-       at = output.find("Now Processing", at + 1)) {
-    ++shown;
-  }
-  return shown;
-}
 
 struct Row {
   const char* name;
@@ -146,7 +135,7 @@ TEST_F(KvlFailures, FailureRows) {
     Outcome out = kvl(row.script);
     EXPECT_EQ(out.status, 1);
     EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
-    EXPECT_EQ(progress_shown(out.output), row.progress);
+    EXPECT_EQ(progress_lines_in(out.output), row.progress);
     EXPECT_EQ(work.exists("DIRS.LST"), row.listing_stays);
     if (row.progress == 0) {
       EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
@@ -170,8 +159,7 @@ TEST_F(KvlFailures, DiskFillsDuringAPass) {
   // 32 KiB of room, 14 KB of it for the listing: the ARJ pass's first write
   // of the list file's buffer is cut short, and the rest of it is lost.
   TempDir disk;  // the current directory of the run, a tmpfs in the namespace
-  work.write("interp", "#!/bin/sh\ncat '" + (work / "thousand") + "' >DIRS.LST\n");
-  chmod((work / "interp").c_str(), 0755);
+  work.write_executable("interp", "#!/bin/sh\ncat '" + (work / "thousand") + "' >DIRS.LST\n");
   // What the run leaves is copied out before the namespace and its tmpfs go.
   const std::string script =
       "mount -t tmpfs -o size=32k tmpfs \"$1\" && cd \"$1\" || exit 99\n"
@@ -183,7 +171,7 @@ TEST_F(KvlFailures, DiskFillsDuringAPass) {
                              work.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "interp")});
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
-  EXPECT_EQ(progress_shown(out.output), 1);
+  EXPECT_EQ(progress_lines_in(out.output), 1);
   EXPECT_TRUE(work.exists("listing-stayed"));
   std::string list_file = work.read("kept.kvl");
   EXPECT_FALSE(list_file.empty());
@@ -198,7 +186,7 @@ TEST_F(KvlFailures, DeletionRefused) {
                     {"/usr/bin/unshare", "-m", "--"});
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
-  EXPECT_EQ(progress_shown(out.output), 5);
+  EXPECT_EQ(progress_lines_in(out.output), 5);
   EXPECT_EQ(work.read("DIRS.KVL"), lines(kFiveNames));
   EXPECT_TRUE(work.exists("DIRS.LST"));
 }

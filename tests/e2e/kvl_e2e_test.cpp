@@ -154,16 +154,16 @@ TEST_F(Fixture, TargetPathLimitOf110Characters) {
 // An interpreter named by COMSPEC that writes a crafted listing drives the
 // type passes end to end.
 TEST_F(Fixture, InterpreterFromComspec) {
-  work.write("lister",
-             "#!/bin/sh\n"
-             "[ \"$1\" = /C ] || exit 3\n"
-             "printf '%s' \"$2\" > args\n"
-             "printf 'NEWS     TXT    12,288 05-17-94\\r\\n\"Q Z,IP\"\\r\\nABC ZIP\\r\\n"
-             "ABCDEFGHITXT\\r\\nlow      zip\\r\\nA\\nB\\nC      GIF\\r\\nE        ARJ\\032X       "
-             " ARJ\\r\\n'"
-             " > DIRS.LST\n"
-             "exit 7\n");
-  chmod((work / "lister").c_str(), 0755);
+  work.write_executable(
+      "lister",
+      "#!/bin/sh\n"
+      "[ \"$1\" = /C ] || exit 3\n"
+      "printf '%s' \"$2\" > args\n"
+      "printf 'NEWS     TXT    12,288 05-17-94\\r\\n\"Q Z,IP\"\\r\\nABC ZIP\\r\\n"
+      "ABCDEFGHITXT\\r\\nlow      zip\\r\\nA\\nB\\nC      GIF\\r\\nE        ARJ\\032X       "
+      " ARJ\\r\\n'"
+      " > DIRS.LST\n"
+      "exit 7\n");
   Outcome out = kvl({data.path()}, {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "lister")});
   EXPECT_EQ(out.status, 0) << out.output;
   EXPECT_EQ(work.read("args"), "DIR " + target() + " >DIRS.LST");
@@ -175,8 +175,7 @@ TEST_F(Fixture, InterpreterFromComspec) {
 }
 
 TEST_F(Fixture, FailedRunLeavesTheListing) {
-  work.write("lister", "#!/bin/sh\nprintf 'A        ZIP\\r\\n   ' > DIRS.LST\n");
-  chmod((work / "lister").c_str(), 0755);
+  work.write_executable("lister", "#!/bin/sh\nprintf 'A        ZIP\\r\\n   ' > DIRS.LST\n");
   Outcome out = kvl({data.path()}, {"COMSPEC=" + (work / "lister")});
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
@@ -187,8 +186,7 @@ TEST_F(Fixture, FailedRunLeavesTheListing) {
 TEST_F(Fixture, InterpreterThatCannotStart) {
   // Empty, missing, a directory, not executable, and an executable without
   // an interpreter line, which no shell may run in its place.
-  work.write("commands", "touch PWNED\n");
-  chmod((work / "commands").c_str(), 0755);
+  work.write_executable("commands", "touch PWNED\n");
   for (const std::string& comspec :
        {std::string("COMSPEC="), "COMSPEC=" + (work / "none"), "COMSPEC=" + work.path(),
         "COMSPEC=" + (data / "KVL.DOC"), "COMSPEC=" + (work / "commands")}) {
@@ -249,11 +247,10 @@ constexpr bool kSanitized = false;
 // space limited to 256 MiB: the reader keeps only the entry head.
 TEST_F(Fixture, GigabyteLineInBoundedMemory) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space";
-  work.write("lister",
-             "#!/bin/sh\n"
-             "printf 'A        ZIP' > DIRS.LST\n"
-             "truncate -s 1073741836 DIRS.LST\n");
-  chmod((work / "lister").c_str(), 0755);
+  work.write_executable("lister",
+                        "#!/bin/sh\n"
+                        "printf 'A        ZIP' > DIRS.LST\n"
+                        "truncate -s 1073741836 DIRS.LST\n");
   Outcome out = run_captured({"/usr/bin/prlimit", "--as=268435456", "--", kKvl, data.path()},
                              work.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "lister")});
   EXPECT_EQ(out.status, 0) << out.output;

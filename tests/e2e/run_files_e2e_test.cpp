@@ -26,15 +26,6 @@ namespace fs = std::filesystem;
 const std::string kKvl = KVL_BINARY;
 const std::string kKvlcmd = fs::path(KVL_BINARY).parent_path() / "kvlcmd";
 
-int progress_shown(const std::string& output) {
-  int shown = 0;
-  for (std::size_t at = output.find("Now Processing"); at != std::string::npos;
-       at = output.find("Now Processing", at + 1)) {
-    ++shown;
-  }
-  return shown;
-}
-
 // Runs without the privileges that read and delete anything: root keeps
 // its user but drops every capability. Empty when the test runs as a user.
 std::vector<std::string> unprivileged() {
@@ -50,8 +41,7 @@ struct RunFiles : ::testing::Test {
 
   std::string target() const { return upper_ascii(data.path()); }
   void interpreter(const std::string& script) const {
-    work.write("interp", "#!/bin/sh\n" + script);
-    ::chmod((work / "interp").c_str(), 0755);
+    work.write_executable("interp", "#!/bin/sh\n" + script);
   }
   // kvl on `path`, with the script above as its interpreter if `own`.
   Outcome kvl(const std::string& path, bool own,
@@ -98,7 +88,7 @@ TEST_F(RunFiles, FifosAndDevicesEndOnTheFailureScreenAtOnce) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(out.status, 1);
     EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
-    EXPECT_EQ(progress_shown(out.output), c.progress);
+    EXPECT_EQ(progress_lines_in(out.output), c.progress);
     EXPECT_LT(took, std::chrono::seconds(1));
   }
 }
@@ -128,7 +118,7 @@ TEST_F(RunFiles, ListingThatCannotBeDeletedFailsBeforeTheInterpreter) {
   ::chmod(work.path().c_str(), 0755);
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
-  EXPECT_EQ(progress_shown(out.output), 0);
+  EXPECT_EQ(progress_lines_in(out.output), 0);
   EXPECT_EQ(work.read("DIRS.LST"), "OLD      ZIP\r\n");
   EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
 }

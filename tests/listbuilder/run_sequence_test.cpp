@@ -193,12 +193,7 @@ TEST_P(RunFailureTest, EndsOnTheFailureScreen) {
     EXPECT_FALSE(m.has("DIRS.KVL"));
   }
   EXPECT_EQ(m.has("DIRS.LST"), c.listing_stays);
-  int shown = 0;
-  for (std::size_t at = m.system.output.find("Now Processing"); at != std::string::npos;
-       at = m.system.output.find("Now Processing", at + 1)) {
-    ++shown;
-  }
-  EXPECT_EQ(shown, c.progress_shown);
+  EXPECT_EQ(progress_lines_in(m.system.output), c.progress_shown);
   EXPECT_EQ(m.system.open_files(), 0);
 }
 

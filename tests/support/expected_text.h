@@ -25,4 +25,14 @@ inline const std::string kProgress =
     "Now Processing TXT Files.\r\n";
 inline const std::string kDone = "Done processing, file saved as --> DIRS.KVL\r\n";
 
+// How many progress lines `output` holds: how many type passes began.
+inline int progress_lines_in(const std::string& output) {
+  int shown = 0;
+  for (std::size_t at = output.find("Now Processing"); at != std::string::npos;
+       at = output.find("Now Processing", at + 1)) {
+    ++shown;
+  }
+  return shown;
+}
+
 }  // namespace kvl

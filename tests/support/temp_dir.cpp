@@ -37,6 +37,13 @@ void TempDir::write(const std::string& name, const std::string& content) const {
   if (!out.flush()) throw std::runtime_error("cannot write " + name);
 }
 
+void TempDir::write_executable(const std::string& name, const std::string& content) const {
+  write(name, content);
+  fs::permissions(*this / name, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+}
+
 void TempDir::mkdir(const std::string& name) const { fs::create_directories(*this / name); }
 
 void TempDir::link(const std::string& target, const std::string& name) const {

@@ -17,6 +17,8 @@ class TempDir {
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
   void write(const std::string& name, const std::string& content = "") const;
+  // Written, then made executable (rwxr-xr-x): a stand-in program or script.
+  void write_executable(const std::string& name, const std::string& content) const;
   void mkdir(const std::string& name) const;  // with any missing parents
   void link(const std::string& target, const std::string& name) const;
   std::string read(const std::string& name) const;

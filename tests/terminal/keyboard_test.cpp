@@ -26,8 +26,7 @@ class KvlKeyboard : public ::testing::Test {
 
   // COMSPEC for an interpreter that writes a line to the terminal.
   std::string chatty_interpreter() {
-    work_.write("interp.sh", "#!/bin/sh\nprintf 'child\\n'\ncat listing >DIRS.LST\n");
-    fs::permissions(work_ / "interp.sh", fs::perms::owner_all);
+    work_.write_executable("interp.sh", "#!/bin/sh\nprintf 'child\\n'\ncat listing >DIRS.LST\n");
     return "COMSPEC=" + (work_ / "interp.sh");
   }
 

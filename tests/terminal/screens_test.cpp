@@ -35,10 +35,9 @@ class KvlScreens : public ::testing::Test {
   // writes `listing` as DIRS.LST ($1 is "/C", $2 the listing command).
   std::string interpreter(const std::string& body, const std::string& listing) {
     work_.write("listing.txt", listing);
-    work_.write("interp.sh",
-                "#!/bin/sh\n" + body + "\ncat '" + (work_ / "listing.txt") + "' >DIRS.LST\n");
+    work_.write_executable(
+        "interp.sh", "#!/bin/sh\n" + body + "\ncat '" + (work_ / "listing.txt") + "' >DIRS.LST\n");
     fs::path script = work_ / "interp.sh";
-    fs::permissions(script, fs::perms::owner_all);
     return "COMSPEC=" + script.string();
   }
 

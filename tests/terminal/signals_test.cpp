@@ -39,9 +39,8 @@ class KvlSignals : public ::testing::Test {
   // shows `prompt`, `keys` are typed once, or `signal` is sent to kvl.
   TerminalRun run_kvl(const std::string& interpreter_body, const std::string& prompt, int signal,
                       const std::string& keys = "") {
-    work_.write("interp.sh", "#!/bin/sh\n" + interpreter_body + "\n");
+    work_.write_executable("interp.sh", "#!/bin/sh\n" + interpreter_body + "\n");
     fs::path script = work_ / "interp.sh";
-    fs::permissions(script, fs::perms::owner_all);
     TerminalRequest request;
     request.argv = {KVL_BINARY, "data"};
     request.environment = {"COMSPEC=" + script.string()};
@@ -165,8 +164,7 @@ TEST_F(KvlSignals, EndingSignalsEndKvlWithTheTerminalPutBackAtEveryPoint) {
       request.argv = {KVL_BINARY};
       request.argv.insert(request.argv.end(), p.args.begin(), p.args.end());
       if (!p.interpreter.empty()) {
-        work_.write("interp.sh", "#!/bin/sh\n" + p.interpreter + "\n");
-        fs::permissions(work_ / "interp.sh", fs::perms::owner_all);
+        work_.write_executable("interp.sh", "#!/bin/sh\n" + p.interpreter + "\n");
         request.environment = {"COMSPEC=" + (work_ / "interp.sh")};
       }
       request.directory = work_.path();
@@ -195,8 +193,7 @@ TEST_F(KvlSignals, EndingSignalsEndKvlWithTheTerminalPutBackAtEveryPoint) {
 // and writes to it; after fg kvl takes its input settings back, draws its
 // whole screen again and ends as it would have.
 TEST_F(KvlSignals, StopAndContinueHandTheTerminalBackAndForth) {
-  work_.write("interp.sh", "#!/bin/sh\nprintf 'child\\n'; cat five >DIRS.LST\n");
-  fs::permissions(work_ / "interp.sh", fs::perms::owner_all);
+  work_.write_executable("interp.sh", "#!/bin/sh\nprintf 'child\\n'; cat five >DIRS.LST\n");
   TerminalRequest request;
   request.argv = {"/bin/bash", "-c",
                   "set -m; " + std::string(KVL_BINARY) +
