@@ -11,6 +11,7 @@
 #include "listbuilder/entry_reader.h"
 #include "listbuilder/type_pass.h"
 #include "platform/failure.h"
+#include "platform/hosted/buffer_sizes.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t length = size - 1;
 
   kvl::MemoryFile file(bytes, length, chunk);
-  kvl::EntryReader reader(file);
+  // A hosted reader's buffer, or one as small as a DOS host's would be at
+  // its smallest, so that entries cross its end at every offset too.
+  kvl::EntryReader reader(file, data[0] & 1 ? kvl::kHostedBufferSizes.listing_read : 64);
   LiteralReader literal(std::string(bytes, length));
   std::string expected;
   std::string line;

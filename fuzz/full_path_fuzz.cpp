@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos/full_path.h"
+#include "platform/full_path_of.h"
 #include "support/fake_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

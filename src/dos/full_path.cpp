@@ -51,21 +51,28 @@ bool FullPath::ends_with_separator() const {
   return !text.empty() && is_path_separator(text.back());
 }
 
-FullPath form_full_path(System& system, std::string_view target) {
+namespace {
+
+bool names_drive(std::string_view target) { return target.size() >= 2 && target[1] == ':'; }
+
+}  // namespace
+
+char drive_of(std::string_view target, char current_drive) {
+  return names_drive(target) ? upper_ascii(target[0]) : current_drive;
+}
+
+FullPath form_full_path(std::string_view target, char drive,
+                        const std::optional<std::string>& directory) {
   FullPath result;
   std::string_view rest = target;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    result.drive = upper_ascii(rest[0]);
-    rest.remove_prefix(2);
-  } else {
-    result.drive = system.current_drive();
-  }
+  if (names_drive(rest)) rest.remove_prefix(2);
+  result.drive = drive;
   result.search.drive = result.drive;
-  std::optional<std::string> directory = system.current_directory(result.drive);
   if (!directory) {
     result.error = FullPathError::NoSuchDrive;
     return result;
   }
+  result.current_directory = *directory;
 
   std::string head = std::string(1, result.drive) + ":";
   std::vector<Piece> pieces;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system.h"
+#include "dos/search_path.h"
 
 namespace kvl {
 
@@ -22,6 +22,9 @@ struct FullPath {
   char drive = 'C';
   std::string text;   // "C:\PCB\PCBUTIL"; ends with "\" or "/" when a directory is meant
   SearchPath search;  // where the host finds it
+  // The drive's current directory without the drive and the leading "\"
+  // ("PCB\PCBUTIL", "" for the root), as it was when the path was formed.
+  std::string current_directory;
   bool ends_with_separator() const;
 };
 
@@ -31,6 +34,13 @@ inline constexpr std::size_t kMaxFullPath = 129;
 inline constexpr std::string_view kPathSeparators = "\\/";
 inline bool is_path_separator(char c) { return c == '\\' || c == '/'; }
 
-FullPath form_full_path(System& system, std::string_view target_path);
+// The drive a target path names: its first character before a ":", else
+// the current drive.
+char drive_of(std::string_view target_path, char current_drive);
+
+// `current_directory`: that of the path's drive (drive_of), nothing when
+// there is no such drive.
+FullPath form_full_path(std::string_view target_path, char drive,
+                        const std::optional<std::string>& current_directory);
 
 }  // namespace kvl

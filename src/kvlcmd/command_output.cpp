@@ -2,8 +2,17 @@
 
 namespace kvl {
 
+namespace {
+
+// The longest line a listing holds is far shorter.
+constexpr std::size_t kLineRoom = 512;
+
+}  // namespace
+
 CommandOutput::CommandOutput(System& system, File* file) : system_(system), file_(file) {
-  buffer_.reserve(kCapacity);
+  const std::size_t size = system.buffer_sizes().command_output;
+  flush_at_ = size > 2 * kLineRoom ? size - kLineRoom : size / 2;
+  buffer_.reserve(size);
 }
 
 void CommandOutput::flush() {

@@ -1,7 +1,8 @@
 #pragma once
 // Where a command's output goes: the redirection's file, or standard output.
-// Lines are gathered in one large buffer and written out in big pieces, so a
-// listing of 100,000 entries costs a few dozen writes and no per-line work.
+// Lines are gathered in one buffer of the host's size and written out in big
+// pieces, so a listing of 100,000 entries costs a few dozen writes and no
+// per-line work.
 
 #include <string>
 
@@ -18,16 +19,14 @@ class CommandOutput {
   std::string& buffer() { return buffer_; }
   // Writes the buffer out once it is nearly full.
   void written() {
-    if (buffer_.size() >= kFlushAt) flush();
+    if (buffer_.size() >= flush_at_) flush();
   }
   // Writes out whatever is gathered; raises when the file refuses it.
   void flush();
 
  private:
-  static constexpr std::size_t kCapacity = std::size_t{1} << 20;
-  static constexpr std::size_t kFlushAt = kCapacity - 4096;
-
   System& system_;
+  std::size_t flush_at_;  // room for one more line below the buffer's size
   File* file_;
   std::string buffer_;
 };

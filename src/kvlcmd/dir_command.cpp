@@ -2,13 +2,13 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "dos/dos_names.h"
-#include "dos/full_path.h"
 #include "kvlcmd/dir_listing.h"
 #include "platform/exit_status.h"
 #include "platform/failure.h"
+#include "platform/full_path_of.h"
+#include "platform/trap.h"
 
 namespace kvl {
 
@@ -39,17 +39,61 @@ void write_file_not_found(System& system, CommandOutput& output, char drive,
   output.buffer() += "File not found\r\n";
 }
 
-// The entries `search` finds; nothing, with the error on standard error,
-// when the directory listed can't be read: an empty listing, so that its
-// reader fails rather than taking "File not found" for an empty directory.
-std::optional<std::vector<DosEntry>> entries_of(System& system, const SearchPath& search) {
-  try {
-    return system.find_entries(search);
-  } catch (const Failure& failure) {
-    system.write_error(failure_text(failure.kind()));
-    system.write_error("\r\n");
-    return std::nullopt;
+// What a search met: how many entries, and the first of them. No other is
+// kept.
+struct SearchSummary {
+  std::uint64_t entries = 0;
+  DosEntry first;
+};
+
+// Runs `search`, handing each entry to `visit`; nothing, with the error on
+// standard error, when the directory listed can't be read: an empty
+// listing, so that its reader fails rather than taking "File not found"
+// for an empty directory.
+template <typename Visit>
+std::optional<SearchSummary> search_entries(System& system, const SearchPath& search,
+                                            Visit&& visit) {
+  SearchSummary summary;
+  Failure failure;
+  const bool searched = run_trapped(
+      [&] {
+        for_each_entry(system, search, [&](const DosEntry& entry) {
+          if (summary.entries++ == 0) summary.first = entry;
+          visit(entry);
+        });
+      },
+      RaisePosition::KvlcmdSearch, failure);
+  if (searched) return summary;
+  system.write_error(failure_text(failure.kind()));
+  system.write_error("\r\n");
+  return std::nullopt;
+}
+
+// Lists what `search` finds in `directory`: the header, then each entry
+// line as it comes, then the footer; or the header and "File not found".
+int list_entries(System& system, CommandOutput& output, char drive, std::string_view directory,
+                 const SearchPath& search) {
+  std::string& out = output.buffer();
+  const std::size_t start = out.size();
+  append_header(out, drive, header_directory(directory), shown_label(system, drive));
+  std::uint64_t bytes = 0;
+  std::optional<SearchSummary> summary = search_entries(system, search, [&](const DosEntry& entry) {
+    append_entry_line(out, entry);
+    if (!entry.is_directory) bytes += entry.size;
+    output.written();
+  });
+  if (!summary) {
+    // Nothing of the listing stays: the search fails before its first
+    // entry is handed on.
+    if (out.size() >= start) out.resize(start);
+    return kExitFailed;
   }
+  if (summary->entries == 0) {
+    out += "File not found\r\n";
+    return kExitFailed;
+  }
+  append_footer(out, summary->entries, bytes, system.free_space(search));
+  return kExitCompleted;
 }
 
 }  // namespace
@@ -66,39 +110,30 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
   }
 
   SearchPath search = full.search;
-  std::string_view directory;
-  std::optional<std::vector<DosEntry>> found;
   if (full.ends_with_separator() || search.components.empty()) {
     search.components.push_back(std::string(kAllEntries));
-    directory = without_closing_separator(full.text);
-    found = entries_of(system, search);
-  } else {
-    found = entries_of(system, search);
-    if (found && !has_wildcards(search.components.back()) && found->size() == 1 &&
-        found->front().is_directory) {
-      search.components.push_back(std::string(kAllEntries));
-      directory = full.text;
-      found = entries_of(system, search);
-    } else {
-      directory = parent_of(full.text);
-    }
+    return list_entries(system, output, full.drive, without_closing_separator(full.text), search);
   }
+  if (has_wildcards(search.components.back()))
+    return list_entries(system, output, full.drive, parent_of(full.text), search);
 
-  if (!found) return kExitFailed;
-  const std::vector<DosEntry>& entries = *found;
-  if (entries.empty()) {
-    write_file_not_found(system, output, full.drive, directory);
+  // A name without wildcards matches one entry at most: a directory's
+  // entries are listed, a file as itself.
+  std::optional<SearchSummary> named = search_entries(system, search, [](const DosEntry&) {});
+  if (!named) return kExitFailed;
+  if (named->entries == 0) {
+    write_file_not_found(system, output, full.drive, parent_of(full.text));
     return kExitFailed;
   }
-  std::string& out = output.buffer();
-  append_header(out, full.drive, header_directory(directory), shown_label(system, full.drive));
-  std::uint64_t bytes = 0;
-  for (const DosEntry& entry : entries) {
-    append_entry_line(out, entry);
-    if (!entry.is_directory) bytes += entry.size;
-    output.written();
+  if (named->first.is_directory) {
+    search.components.push_back(std::string(kAllEntries));
+    return list_entries(system, output, full.drive, full.text, search);
   }
-  append_footer(out, entries.size(), bytes, system.free_space(search));
+  std::string& out = output.buffer();
+  const char drive = full.drive;
+  append_header(out, drive, header_directory(parent_of(full.text)), shown_label(system, drive));
+  append_entry_line(out, named->first);
+  append_footer(out, 1, named->first.size, system.free_space(search));
   return kExitCompleted;
 }
 

@@ -7,6 +7,7 @@
 #include "kvlcmd/dir_command.h"
 #include "platform/exit_status.h"
 #include "platform/failure.h"
+#include "platform/trap.h"
 
 namespace kvl {
 
@@ -18,6 +19,13 @@ int fail(System& system, std::string_view message) {
   return kExitFailed;
 }
 
+// Opens the redirection's file for writing; false when it can't be.
+bool open_redirection(System& system, std::string_view name, std::unique_ptr<File>& file) {
+  Failure failure;
+  return run_trapped([&] { file = system.open_for_writing(name); },
+                     RaisePosition::KvlcmdRedirection, failure);
+}
+
 }  // namespace
 
 int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
@@ -27,24 +35,26 @@ int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
   if (parsed.command.empty()) return kExitFailed;  // nothing to run
   if (!is_command(parsed.command, "DIR")) return fail(system, "Bad command or file name");
 
-  try {
-    std::unique_ptr<File> file;
-    if (parsed.redirection) {
-      if (parsed.redirection->empty()) return fail(system, "File creation error");
-      try {
-        file = system.open_for_writing(*parsed.redirection);
-      } catch (const Failure&) {
-        return fail(system, "File creation error");
-      }
-    }
-    CommandOutput output(system, file.get());
-    int status = run_dir(system, parsed.argument, output);
-    output.flush();
-    if (file) file->close();
-    return status;
-  } catch (...) {
-    return fail(system, failure_text(current_failure(RaisePosition::KvlcmdOther).kind()));
-  }
+  // Set inside the trap, read after it.
+  volatile int status = kExitFailed;
+  Failure failure;
+  const bool ran = run_trapped(
+      [&] {
+        std::unique_ptr<File> file;
+        if (parsed.redirection) {
+          if (parsed.redirection->empty() || !open_redirection(system, *parsed.redirection, file)) {
+            status = fail(system, "File creation error");
+            return;
+          }
+        }
+        CommandOutput output(system, file.get());
+        status = run_dir(system, parsed.argument, output);
+        output.flush();
+        if (file) file->close();
+      },
+      RaisePosition::KvlcmdOther, failure);
+  if (!ran) return fail(system, failure_text(failure.kind()));
+  return status;
 }
 
 }  // namespace kvl

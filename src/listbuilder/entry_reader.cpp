@@ -43,8 +43,10 @@ std::string_view ListingEntry::extension_part() const {
 }
 
 // Not zero-filled: every pass makes a reader, and read() fills what is used.
-EntryReader::EntryReader(File& file)
-    : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+EntryReader::EntryReader(File& file, std::size_t buffer_size)
+    : file_(file),
+      buffer_size_(buffer_size),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
 
 bool EntryReader::skip_unremarkable() {
   // One memchr per byte that matters, each bounded by the nearest find so
@@ -62,7 +64,7 @@ bool EntryReader::skip_unremarkable() {
 
 int EntryReader::refill() {
   if (ended_) return -1;
-  length_ = file_.read(buffer_.get(), kBufferSize);
+  length_ = file_.read(buffer_.get(), buffer_size_);
   position_ = 0;
   if (length_ == 0) {
     ended_ = true;
@@ -74,7 +76,7 @@ int EntryReader::refill() {
 ListingEntry EntryReader::read_entry() {
   while (peek() == kBlank) advance();
   int first = peek();
-  if (first < 0) throw Failure(FailureKind::ReadPastEnd, RaisePosition::EntryReadPastEnd);
+  if (first < 0) raise_failure(FailureKind::ReadPastEnd, RaisePosition::EntryReadPastEnd);
   ListingEntry entry;
   if (first == kQuote) {
     advance();

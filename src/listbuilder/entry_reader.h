@@ -41,9 +41,8 @@ class ListingEntry {
 
 class EntryReader {
  public:
-  static constexpr std::size_t kBufferSize = 256 * 1024;
-
-  explicit EntryReader(File& file);
+  // Reads `file` through a buffer of `buffer_size` bytes (the host's).
+  EntryReader(File& file, std::size_t buffer_size);
 
   // Reads the next entry; raises when nothing but blanks is left before the
   // end of data.
@@ -75,6 +74,7 @@ class EntryReader {
   bool read_plain(ListingEntry& entry);
 
   File& file_;
+  std::size_t buffer_size_;
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;

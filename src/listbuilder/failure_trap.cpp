@@ -1,54 +1,93 @@
 #include "listbuilder/failure_trap.h"
 
-#include <cstdio>
+#include <array>
+
+#include "console/screens.h"
+#include "platform/trap.h"
 
 namespace kvl {
 
-std::string last_resort_message(const Failure& failure) {
-  char address[16];
-  std::snprintf(address, sizeof address, "0000:%04X", static_cast<unsigned>(failure.position()));
-  std::string message(failure_text(failure.kind()));
-  message += " in line 400 of module KVL      at address ";
-  message += address;
-  return message;
-}
-
 namespace {
 
-void write_last_resort(System& system, const Failure& failure) {
-  system.write_output("\r\n" + last_resort_message(failure) + "\r\n");
+constexpr std::string_view kLastResortMiddle = " in line 400 of module KVL      at address 0000:";
+constexpr std::size_t kLastResortRoom = 96;
+
+// The message formed in place: when memory has run out, it must still be
+// written.
+std::string_view form_last_resort(const Failure& failure, std::array<char, kLastResortRoom>& room) {
+  std::size_t size = 0;
+  auto put = [&](std::string_view text) {
+    for (char c : text) room[size++] = c;
+  };
+  put(failure_text(failure.kind()));
+  put(kLastResortMiddle);
+  const unsigned position = static_cast<unsigned>(failure.position());
+  for (int shift = 12; shift >= 0; shift -= 4)
+    room[size++] = "0123456789ABCDEF"[(position >> shift) & 0xF];
+  return {room.data(), size};
 }
 
-// Closing a file that can't be closed is a failure in the spent trap.
-template <typename Close>
-bool close_spent(System& system, Close close) {
-  try {
-    close();
-    return true;
-  } catch (...) {
-    write_last_resort(system, current_failure(RaisePosition::SpentTrapOther));
+// The steps of a spent run: a failure in one gives the last-resort message
+// and the run goes on with the next step.
+class SpentRun {
+ public:
+  explicit SpentRun(System& system) : system_(system) {}
+
+  template <typename Step>
+  void run(Step&& step) {
+    Failure failure;
+    if (run_trapped(step, RaisePosition::SpentTrapOther, failure)) return;
+    std::array<char, kLastResortRoom> room;
+    system_.write_output("\r\n");
+    system_.write_output(form_last_resort(failure, room));
+    system_.write_output("\r\n");
+    clean_ = false;
   }
-  return false;
+  bool clean() const { return clean_; }
+
+ private:
+  System& system_;
+  bool clean_ = true;
+};
+
+int finish_spent_run(System& system, Console& console, RunFiles& files, SpentRun& spent,
+                     int status) {
+  spent.run([&] { console.finish(); });
+  if (files.listing) {
+    spent.run([&] {
+      File& listing = *files.listing;
+      listing.close();
+    });
+    files.listing.reset();
+  }
+  if (files.list && files.list->is_open()) spent.run([&] { files.list->close(); });
+  if (spent.clean()) return status;
+  if (system.is_terminal(0) && system.is_terminal(1)) {
+    spent.run([&] {
+      system.wait_for_key("\r\nHit any key to return to system");
+      system.write_output("\r\n");
+    });
+  }
+  return kExitFailed;
 }
 
 }  // namespace
 
+std::string last_resort_message(const Failure& failure) {
+  std::array<char, kLastResortRoom> room;
+  return std::string(form_last_resort(failure, room));
+}
+
+int enter_failure_trap(System& system, Console& console, RunFiles& files,
+                       std::string_view target_path) {
+  SpentRun spent(system);
+  spent.run([&] { show_failure_screen(console, target_path); });
+  return finish_spent_run(system, console, files, spent, kExitFailed);
+}
+
 int end_step(System& system, Console& console, RunFiles& files, int status) {
-  console.finish();
-  bool clean = true;
-  if (files.listing) {
-    std::unique_ptr<File> listing = std::move(files.listing);
-    clean &= close_spent(system, [&] { listing->close(); });
-  }
-  if (files.list && files.list->is_open()) {
-    clean &= close_spent(system, [&] { files.list->close(); });
-  }
-  if (clean) return status;
-  if (system.is_terminal(0) && system.is_terminal(1)) {
-    system.wait_for_key("\r\nHit any key to return to system");
-    system.write_output("\r\n");
-  }
-  return kExitFailed;
+  SpentRun spent(system);
+  return finish_spent_run(system, console, files, spent, status);
 }
 
 }  // namespace kvl

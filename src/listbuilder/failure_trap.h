@@ -1,11 +1,12 @@
 #pragma once
-// The failure trap and the end step. Failures are caught in one place, the
-// failure screen names the target path, and the end step closes every file
-// the run still has open. After the trap is entered it is spent: a failure
-// then (closing a file) ends in the last-resort message. Any exception is a
-// failure: no memory, and whatever else a library may throw.
+// The failure trap and the end step. A failure of the run ends in the
+// trap: the failure screen names the target path, and the end step closes
+// every file the run still has open. From the trap on, the run is spent: a
+// failure then (drawing the failure screen, closing a file) ends in the
+// last-resort message, one for each, and the key prompt once at the end.
 
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "listbuilder/run_files.h"
@@ -18,9 +19,13 @@ namespace kvl {
 // "Disk full in line 400 of module KVL      at address 0000:0042"
 std::string last_resort_message(const Failure& failure);
 
-// The end step: resets the terminal, closes every open file (a failure
-// there gives one last-resort message each, and the key prompt once when
-// standard input and output are both the terminal). Returns the status.
+// The trap's own steps: the failure screen, then the end step. Returns the
+// status.
+int enter_failure_trap(System& system, Console& console, RunFiles& files,
+                       std::string_view target_path);
+
+// The end step: resets the terminal, closes every open file. Returns
+// `status`, or the failed status when a last-resort message was written.
 int end_step(System& system, Console& console, RunFiles& files, int status);
 
 }  // namespace kvl

@@ -13,9 +13,8 @@ namespace kvl {
 
 class ListFile {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  explicit ListFile(std::unique_ptr<File> file);
+  // Lines are written out in pieces of `buffer_size` bytes (the host's).
+  ListFile(std::unique_ptr<File> file, std::size_t buffer_size);
 
   void append(std::string_view bytes);
   // Writes out the pending lines and closes. It counts as closed even when
@@ -27,6 +26,7 @@ class ListFile {
   void write_out();
 
   std::unique_ptr<File> file_;
+  std::size_t buffer_size_;
   std::string pending_;
 };
 

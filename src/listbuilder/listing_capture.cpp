@@ -4,6 +4,7 @@
 #include "listbuilder/run_files.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
+#include "platform/trap.h"
 
 namespace kvl {
 
@@ -26,11 +27,8 @@ std::string_view file_name_of(std::string_view path) {
 // A listing kept by an earlier, failed run must never be read as this
 // run's, whatever the interpreter then writes; none there is no failure.
 void delete_earlier_listing(System& system) {
-  try {
-    system.delete_file(kListingFileName);
-  } catch (const Failure& failure) {
-    if (failure.kind() != FailureKind::FileNotFound) throw;
-  }
+  std::optional<Failure> failure = system.try_delete_file(kListingFileName);
+  if (failure && failure->kind() != FailureKind::FileNotFound) raise_failure(*failure);
 }
 
 }  // namespace
@@ -50,7 +48,7 @@ std::string interpreter_path(const std::vector<std::string>& environment,
 void listing_capture(System& system, Console& console, std::string_view target_path) {
   std::string command = listing_command(target_path);
   if (command.size() > kMaxListingCommand)
-    throw Failure(FailureKind::CommandTooLong, RaisePosition::ListingCommandTooLong);
+    raise_failure(FailureKind::CommandTooLong, RaisePosition::ListingCommandTooLong);
   const std::string own_directory = system.own_directory();
   const InterpreterRule rule = system.interpreter_rule();
   std::string interpreter = interpreter_path(system.environment(), own_directory, rule);
@@ -63,13 +61,15 @@ void listing_capture(System& system, Console& console, std::string_view target_p
 
   // Never through a shell: the target path can only name what DIR lists.
   console.release_for_child();
-  try {
-    system.run_program(interpreter, {interpreter, "/C", command});
-  } catch (...) {
-    console.resume_after_child(output);
-    throw;
-  }
+  // The console is taken back whether or not the interpreter started.
+  Failure failure;
+  const bool started = run_trapped(
+      [&] {
+        system.run_program(interpreter, {interpreter, "/C", command});
+      },
+      RaisePosition::ListingCaptureOther, failure);
   console.resume_after_child(output);
+  if (!started) raise_failure(failure);
 }
 
 }  // namespace kvl

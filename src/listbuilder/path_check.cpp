@@ -1,8 +1,8 @@
 #include "listbuilder/path_check.h"
 
 #include "dos/dos_names.h"
-#include "dos/full_path.h"
 #include "platform/failure.h"
+#include "platform/full_path_of.h"
 
 namespace kvl {
 
@@ -31,24 +31,21 @@ std::string listing_cell(const DosEntry& entry) {
 void path_check(System& system, Console& console, std::string_view target_path) {
   FullPath full = form_full_path(system, target_path);
   if (full.error == FullPathError::NoSuchDrive)
-    throw Failure(FailureKind::DeviceUnavailable, RaisePosition::PathCheckNoSuchDrive);
+    raise_failure(FailureKind::DeviceUnavailable, RaisePosition::PathCheckNoSuchDrive);
   if (full.error != FullPathError::None)
-    throw Failure(FailureKind::InvalidPath, RaisePosition::PathCheckMalformed);
+    raise_failure(FailureKind::InvalidPath, RaisePosition::PathCheckMalformed);
 
-  std::optional<std::string> directory = system.current_directory(full.drive);
-  if (!directory)
-    throw Failure(FailureKind::DeviceUnavailable, RaisePosition::PathCheckNoCurrentDirectory);
-  console.print_line(std::string(1, full.drive) + ":\\" + *directory);
+  console.print_line(std::string(1, full.drive) + ":\\" + full.current_directory);
 
   if (full.ends_with_separator()) full.search.components.push_back(std::string(kAllEntries));
-  std::vector<DosEntry> entries = system.find_entries(full.search);
-  if (entries.empty())
-    throw Failure(FailureKind::FileNotFound, RaisePosition::PathCheckNothingFound);
-
-  for (const DosEntry& entry : entries) {
+  // Each cell is written as the search hands its entry on: none is kept.
+  bool found = false;
+  for_each_entry(system, full.search, [&](const DosEntry& entry) {
+    found = true;
     console.write(listing_cell(entry));
     if (console.screen().column() - 1 + kCellWidth >= Screen::kColumns) console.line_end();
-  }
+  });
+  if (!found) raise_failure(FailureKind::FileNotFound, RaisePosition::PathCheckNothingFound);
   console.line_end();
   // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on " " + std::string.
   std::string free_line = " ";

@@ -6,6 +6,7 @@
 #include "listbuilder/path_check.h"
 #include "listbuilder/target_path.h"
 #include "listbuilder/type_pass.h"
+#include "platform/trap.h"
 
 namespace kvl {
 
@@ -47,19 +48,17 @@ int run(System& system, Console& console, std::string_view command_tail) {
   std::unique_ptr<Lock> lock;  // released after the end step, files closed
   RunFiles files;
   console.clear();
-  int status = kExitFailed;
-  bool failed = false;
-  try {
-    status = working_steps(system, console, files, lock, target);
-  } catch (...) {
-    // Every exception: the trap never looks at what failed, and the end
-    // step must always put the terminal back.
-    failed = true;
-  }
-  if (failed) show_failure_screen(console, target);
-  status = end_step(system, console, files, failed ? kExitFailed : status);
+  // Set inside the trap, read after it: kept out of registers.
+  volatile int status = kExitFailed;
+  Failure failure;
+  const bool completed =
+      run_trapped([&] { status = working_steps(system, console, files, lock, target); },
+                  RaisePosition::RunOther, failure);
+  // The trap never looks at what failed.
+  const int ended = completed ? end_step(system, console, files, status)
+                              : enter_failure_trap(system, console, files, target);
   lock.reset();
-  return status;
+  return ended;
 }
 
 }  // namespace kvl

@@ -31,8 +31,9 @@ void run_pass(EntryReader& reader, ListFile& list, std::string_view extension,
 
 void run_type_passes(System& system, Console& console, RunFiles& files,
                      std::string_view target_path) {
+  const BufferSizes sizes = system.buffer_sizes();
   files.listing = system.open_for_reading(kListingFileName);
-  files.list.emplace(system.open_for_writing(kListFileName));
+  files.list.emplace(system.open_for_writing(kListFileName), sizes.list_file);
   std::string line;  // one buffer for every path line
   for (std::size_t pass = 0; pass < kPassTable.size(); ++pass) {
     if (pass > 0) {
@@ -41,7 +42,7 @@ void run_type_passes(System& system, Console& console, RunFiles& files,
       files.listing = system.open_for_reading(kListingFileName);
     }
     show_progress_message(console, kPassTable[pass].progress_message);
-    EntryReader reader(*files.listing);
+    EntryReader reader(*files.listing, sizes.listing_read);
     run_pass(reader, *files.list, kPassTable[pass].extension, target_path, line);
   }
 }

@@ -1,8 +1,5 @@
 #include "platform/failure.h"
 
-#include <new>
-#include <string>
-
 namespace kvl {
 
 std::string_view failure_text(FailureKind kind) {
@@ -23,21 +20,6 @@ std::string_view failure_text(FailureKind kind) {
     case FailureKind::ReadPastEnd: return "Read past end of file";
   }
   return "Path/File access error";
-}
-
-Failure::Failure(FailureKind kind, RaisePosition position)
-    : std::runtime_error(std::string(failure_text(kind))), kind_(kind), position_(position) {}
-
-Failure current_failure(RaisePosition elsewhere) {
-  try {
-    throw;
-  } catch (const Failure& failure) {
-    return failure;
-  } catch (const std::bad_alloc&) {
-    return Failure(FailureKind::NotEnoughMemory, elsewhere);
-  } catch (...) {
-    return Failure(FailureKind::PathFileAccess, elsewhere);
-  }
 }
 
 }  // namespace kvl

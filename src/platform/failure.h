@@ -1,9 +1,9 @@
 #pragma once
-// A failure is raised, never returned: every failing operation throws a
-// Failure, and the failure trap is the one place that catches it.
+// A failure is raised, never returned: every failing operation calls
+// raise_failure, and the failure trap is the one place where failures end.
+// A Failure is a kind and a place; it allocates nothing.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 
 #include "platform/raise_position.h"
@@ -30,21 +30,24 @@ enum class FailureKind : std::uint8_t {
 // The standard failure text of a kind, as the last-resort message shows it.
 std::string_view failure_text(FailureKind kind);
 
-class Failure : public std::runtime_error {
+class Failure {
  public:
-  Failure(FailureKind kind, RaisePosition position);
+  constexpr Failure() = default;
+  constexpr Failure(FailureKind kind, RaisePosition position) : kind_(kind), position_(position) {}
 
-  FailureKind kind() const { return kind_; }
-  RaisePosition position() const { return position_; }
+  constexpr FailureKind kind() const { return kind_; }
+  constexpr RaisePosition position() const { return position_; }
 
  private:
-  FailureKind kind_;
-  RaisePosition position_;
+  FailureKind kind_ = FailureKind::PathFileAccess;
+  RaisePosition position_ = RaisePosition::SpentTrapOther;
 };
 
-// The failure that the exception being handled stands for: a Failure as it
-// is, no memory as "Not enough memory" and anything else as "Path/File
-// access error", both at `elsewhere`. Only inside a catch.
-Failure current_failure(RaisePosition elsewhere);
+// Abandons the running step and everything above it, up to the innermost
+// trap (platform/trap.h). Each host defines it.
+[[noreturn]] void raise_failure(FailureKind kind, RaisePosition position);
+[[noreturn]] inline void raise_failure(const Failure& failure) {
+  raise_failure(failure.kind(), failure.position());
+}
 
 }  // namespace kvl

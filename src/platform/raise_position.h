@@ -20,14 +20,23 @@ enum class RaisePosition : std::uint16_t {
   PathCheckNothingFound = 0x0013,
   // The listing capture.
   ListingCommandTooLong = 0x0020,
+  // No memory, or an exception that is no failure, while the interpreter
+  // was started.
+  ListingCaptureOther = 0x0021,
   // The type passes' entry reader.
   EntryReadPastEnd = 0x0030,
   // The spent trap itself: no memory, or an exception that is no failure,
   // while a file is closed. Shown.
   SpentTrapOther = 0x0040,
+  // The armed trap: no memory, or an exception that is no failure, in the
+  // run's steps.
+  RunOther = 0x0041,
   // kvlcmd: no memory, or an exception that is no failure (its message
   // shows the text only).
   KvlcmdOther = 0x0050,
+  // kvlcmd's own trap around opening its redirection, and around a search.
+  KvlcmdRedirection = 0x0051,
+  KvlcmdSearch = 0x0052,
 
   // A host's files, named the DOS way.
   FileRead = 0x0101,

@@ -9,29 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "dos/dos_entry.h"
+#include "dos/search_path.h"
+#include "platform/failure.h"
+
 namespace kvl {
-
-// One entry that a search returns, as DOS shows it.
-struct DosEntry {
-  std::string name;  // upper-case 8.3 name ("NEWS.TXT", "README"), or "." / ".."
-  bool is_directory = false;
-  std::uint64_t size = 0;
-  std::int64_t mtime = 0;  // seconds since the epoch
-};
-
-// Where a DOS path leads on the host: its start, then the typed components.
-// A relative path starts at the host working directory itself (its DOS form,
-// upper-cased, could name a case-twin sibling), climbing `parents` levels.
-// On a host with several drives, the root and the working directory are
-// those of `drive`.
-struct SearchPath {
-  bool from_root = false;
-  unsigned parents = 0;                 // ".." steps above the working directory
-  std::vector<std::string> components;  // upper-cased; the last may hold * and ?
-  char drive = 'C';
-};
 
 struct CursorPosition {
   int row = 1;     // 1-based
@@ -68,6 +53,23 @@ struct InterpreterRule {
   bool replace_cmd_exe = false;
 };
 
+// Takes the entries of a search one at a time.
+class EntryVisitor {
+ public:
+  virtual void visit(const DosEntry& entry) = 0;
+
+ protected:
+  ~EntryVisitor() = default;
+};
+
+// The sizes of the buffers the logic reads and writes through: large on a
+// hosted system, a few KiB where memory is short.
+struct BufferSizes {
+  std::size_t listing_read = 0;    // the type passes' reads of DIRS.LST
+  std::size_t list_file = 0;       // DIRS.KVL's pending lines
+  std::size_t command_output = 0;  // kvlcmd's gathered output
+};
+
 // A held lock; destroying it releases the lock.
 class Lock {
  public:
@@ -95,12 +97,12 @@ class System {
   // The current directory of `drive` without the drive and the leading "\"
   // ("PCB\PCBUTIL", "" for the root); nothing when there is no such drive.
   virtual std::optional<std::string> current_directory(char drive) = 0;
-  // The entries that match `path`, in DOS search order. Files and
-  // directories only; no hidden or system entries. Empty when nothing
-  // matches or a directory on the way does not exist. Raises when the
-  // directory whose entries are listed can't be read (access refused, an
-  // I/O error): that is not an empty directory.
-  virtual std::vector<DosEntry> find_entries(const SearchPath& path) = 0;
+  // Hands `visitor` the entries that match `path`, one at a time, in DOS
+  // search order. Files and directories only; no hidden or system entries.
+  // None when nothing matches or a directory on the way does not exist.
+  // Raises when the directory whose entries are listed can't be read
+  // (access refused, an I/O error): that is not an empty directory.
+  virtual void find_entries(const SearchPath& path, EntryVisitor& visitor) = 0;
   // Free space of the drive, in bytes, seen from the directory of `path`.
   virtual std::uint64_t free_space(const SearchPath& path) = 0;
   // The volume label of `drive`, when it has one (a POSIX host's drive has
@@ -115,14 +117,20 @@ class System {
   // file or a FIFO is opened for reading, never a device.
   virtual std::unique_ptr<File> open_for_reading(std::string_view name) = 0;
   virtual std::unique_ptr<File> open_for_writing(std::string_view name) = 0;
-  // Deletes the one ordinary file that `name` resolves to; raises when there
-  // is none or the deletion is refused.
-  virtual void delete_file(std::string_view name) = 0;
+  // Deletes the one ordinary file that `name` resolves to. Raises nothing:
+  // the result is the failure, "File not found" when there is none.
+  virtual std::optional<Failure> try_delete_file(std::string_view name) = 0;
+  // The same, raising the failure.
+  void delete_file(std::string_view name) {
+    if (std::optional<Failure> failure = try_delete_file(name)) raise_failure(*failure);
+  }
   // Waits until no other run holds the current directory, then holds an
   // exclusive advisory lock on it (the directory itself: no file is added)
   // until the result is destroyed. Nothing, and no wait, where the file
   // system refuses the lock: the run goes on without it.
   virtual std::unique_ptr<Lock> lock_current_directory() = 0;
+
+  virtual BufferSizes buffer_sizes() = 0;
 
   // -- the terminal
   virtual bool is_terminal(int descriptor) = 0;
@@ -139,6 +147,22 @@ class System {
   // one key unechoed. Echo is off before the prompt shows: a key pressed
   // as soon as it does never shows either.
   virtual void wait_for_key(std::string_view prompt) = 0;
+  // How many times the program was stopped and went on since it started:
+  // the terminal's state, and what it shows, may have changed meanwhile.
+  virtual unsigned long times_continued() { return 0; }
 };
+
+// find_entries with a callable that takes each entry.
+template <typename Visit>
+void for_each_entry(System& system, const SearchPath& path, Visit&& visit) {
+  using Callable = std::remove_reference_t<Visit>;
+  struct Adapter final : EntryVisitor {
+    explicit Adapter(Callable& callable) : callable_(callable) {}
+    void visit(const DosEntry& entry) override { callable_(entry); }
+    Callable& callable_;
+  };
+  Adapter adapter(visit);
+  system.find_entries(path, adapter);
+}
 
 }  // namespace kvl

@@ -1,7 +1,6 @@
-#include "dos/full_path.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/full_path_of.h"
 #include "support/fake_system.h"
 
 namespace kvl {

@@ -11,13 +11,15 @@
 namespace kvl {
 namespace {
 
+constexpr std::size_t kBufferSize = kHostedBufferSizes.listing_read;
+
 // Every entry head a listing yields until at end of listing; "!" marks the
 // read that failed on a blanks-only rest.
 std::vector<std::string> heads_of(const std::string& listing) {
   FakeSystem system;
   system.files["DIRS.LST"] = listing;
   std::unique_ptr<File> file = system.open_for_reading("DIRS.LST");
-  EntryReader reader(*file);
+  EntryReader reader(*file, kBufferSize);
   std::vector<std::string> heads;
   while (!reader.at_end()) {
     try {
@@ -97,11 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"XXXXXXXXXXXX"}},
         // Data ends at the mark even when the buffer is refilled after it.
         ReaderCase{"eof_mark_then_more_than_a_buffer",
-                   "A\r\n\x1A" + std::string(EntryReader::kBufferSize + 50000, 'B') +
-                       "\r\nC        ZIP\r\n",
+                   "A\r\n\x1A" + std::string(kBufferSize + 50000, 'B') + "\r\nC        ZIP\r\n",
                    {"A"}},
         ReaderCase{"tail_across_buffers",
-                   "NEWS     TXT" + std::string(EntryReader::kBufferSize, 'Y') + ",B\r\n",
+                   "NEWS     TXT" + std::string(kBufferSize, 'Y') + ",B\r\n",
                    {"NEWS     TXT", "B"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
 // buffer's last byte must still take the LF at the start of the next fill,
 // so the empty line after it stays an entry of its own.
 TEST(EntryReader, CrAtTheEndOfAFullBufferTakesTheNextLf) {
-  constexpr std::size_t kLines = (EntryReader::kBufferSize - 2) / 3;
-  static_assert(2 + 3 * kLines + 2 == EntryReader::kBufferSize);
+  constexpr std::size_t kLines = (kBufferSize - 2) / 3;
+  static_assert(2 + 3 * kLines + 2 == kBufferSize);
   std::string listing = "\r\n";
   for (std::size_t i = 0; i < kLines; ++i) listing += "A\r\n";
   listing += "B\r\n\r\nC\r\n";
-  ASSERT_EQ(listing[EntryReader::kBufferSize - 1], '\r');
+  ASSERT_EQ(listing[kBufferSize - 1], '\r');
   std::vector<std::string> expected{""};
   expected.insert(expected.end(), kLines, "A");
   expected.insert(expected.end(), {"B", "", "C"});
@@ -145,7 +146,7 @@ TEST(EntryReader, EmptyListingFailsAtFirstRead) {
                               "    "s}) {
     system.files["DIRS.LST"] = listing;
     std::unique_ptr<File> file = system.open_for_reading("DIRS.LST");
-    EntryReader reader(*file);
+    EntryReader reader(*file, kBufferSize);
     EXPECT_THROW(reader.read_entry(), Failure) << listing;
   }
 }

@@ -38,7 +38,7 @@ class FakeFile : public File {
     if (system_.disk_room && *system_.disk_room < size) {
       content.append(data, *system_.disk_room);
       *system_.disk_room = 0;
-      throw Failure(FailureKind::DiskFull, RaisePosition::FakeDiskFull);
+      raise_failure(FailureKind::DiskFull, RaisePosition::FakeDiskFull);
     }
     if (system_.disk_room) *system_.disk_room -= size;
     content.append(data, size);
@@ -73,14 +73,18 @@ int FakeSystem::calls(FakeOp op) const {
   return it == calls_.end() ? 0 : it->second;
 }
 
-void FakeSystem::check(FakeOp op, RaisePosition position) {
+std::optional<Failure> FakeSystem::due_failure(FakeOp op, RaisePosition position) {
   int made = calls_[op]++;
   auto it = rules_.find(op);
-  if (it == rules_.end()) return;
+  if (it == rules_.end()) return std::nullopt;
   const Rule& rule = it->second;
-  if (made < rule.skip) return;
-  if (rule.times != 0 && made >= rule.skip + rule.times) return;
-  throw Failure(rule.kind, position);
+  if (made < rule.skip) return std::nullopt;
+  if (rule.times != 0 && made >= rule.skip + rule.times) return std::nullopt;
+  return Failure(rule.kind, position);
+}
+
+void FakeSystem::check(FakeOp op, RaisePosition position) {
+  if (std::optional<Failure> due = due_failure(op, position)) raise_failure(*due);
 }
 
 void FakeSystem::run_program(const std::string& program,
@@ -103,13 +107,13 @@ std::string FakeSystem::key_of(const SearchPath& path) {
   return key;
 }
 
-std::vector<DosEntry> FakeSystem::find_entries(const SearchPath& path) {
+void FakeSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
   std::string key = key_of(path);
   searches.push_back(key);
   check(FakeOp::FindEntries, RaisePosition::FakeFindEntries);
   auto it = search_results.find(key);
-  if (it == search_results.end()) return {};
-  return it->second;
+  if (it == search_results.end()) return;
+  for (const DosEntry& entry : it->second) visitor.visit(entry);
 }
 
 std::unique_ptr<File> FakeSystem::open_for_reading(std::string_view name) {
@@ -117,7 +121,7 @@ std::unique_ptr<File> FakeSystem::open_for_reading(std::string_view name) {
   for (const auto& [existing, content] : files) {
     if (upper(existing) == upper(name)) return std::make_unique<FakeFile>(*this, existing);
   }
-  throw Failure(FailureKind::FileNotFound, RaisePosition::FakeReadNotFound);
+  raise_failure(FailureKind::FileNotFound, RaisePosition::FakeReadNotFound);
 }
 
 std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
@@ -133,15 +137,16 @@ std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
   return std::make_unique<FakeFile>(*this, resolved);
 }
 
-void FakeSystem::delete_file(std::string_view name) {
-  check(FakeOp::Delete, RaisePosition::FakeDelete);
+std::optional<Failure> FakeSystem::try_delete_file(std::string_view name) {
+  if (std::optional<Failure> due = due_failure(FakeOp::Delete, RaisePosition::FakeDelete))
+    return due;
   for (auto it = files.begin(); it != files.end(); ++it) {
     if (upper(it->first) == upper(name)) {
       files.erase(it);
-      return;
+      return std::nullopt;
     }
   }
-  throw Failure(FailureKind::FileNotFound, RaisePosition::FakeDeleteNotFound);
+  return Failure(FailureKind::FileNotFound, RaisePosition::FakeDeleteNotFound);
 }
 
 namespace {

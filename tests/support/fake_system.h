@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/hosted/buffer_sizes.h"
 #include "platform/system.h"
 
 namespace kvl {
@@ -67,6 +68,7 @@ class FakeSystem : public System {
   int cursor_queries = 0;
   std::string cursor_request;  // the bytes of the last query
   std::optional<TerminalSize> terminal = TerminalSize{};
+  BufferSizes buffers = kHostedBufferSizes;
 
   static std::string key_of(const SearchPath& path);
 
@@ -75,13 +77,14 @@ class FakeSystem : public System {
   void run_program(const std::string& program, const std::vector<std::string>& arguments) override;
   char current_drive() override { return drive; }
   std::optional<std::string> current_directory(char d) override;
-  std::vector<DosEntry> find_entries(const SearchPath& path) override;
+  void find_entries(const SearchPath& path, EntryVisitor& visitor) override;
   std::uint64_t free_space(const SearchPath&) override { return free_bytes; }
   std::optional<std::string> volume_label(char) override { return label; }
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
-  void delete_file(std::string_view name) override;
+  std::optional<Failure> try_delete_file(std::string_view name) override;
   std::unique_ptr<Lock> lock_current_directory() override;
+  BufferSizes buffer_sizes() override { return buffers; }
   bool is_terminal(int descriptor) override;
   void write_output(std::string_view bytes) override { output.append(bytes); }
   void write_error(std::string_view bytes) override { errors.append(bytes); }
@@ -98,6 +101,8 @@ class FakeSystem : public System {
 
   // Raises when a failure is due for `op`; counts the call otherwise.
   void check(FakeOp op, RaisePosition position);
+  // The failure due for `op` now, if any; counts the call.
+  std::optional<Failure> due_failure(FakeOp op, RaisePosition position);
 
  private:
   friend class FakeFile;

@@ -53,7 +53,7 @@ class SpawnAttributes {
  private:
   [[noreturn]] static void raise(int error) {
     if (error == ENOMEM)
-      throw Failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnAttributes);
+      raise_failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnAttributes);
     raise_errno(error, RaisePosition::SpawnAttributes);
   }
   posix_spawnattr_t attributes_;
@@ -98,8 +98,8 @@ void run_child_program(const std::string& program, const std::vector<std::string
   // posix_spawn, not posix_spawnp: the path is used as given, never searched.
   int error =
       ::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
-  if (error == ENOMEM) throw Failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnNoMemory);
-  if (error == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::SpawnNotFound);
+  if (error == ENOMEM) raise_failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnNoMemory);
+  if (error == ENOENT) raise_failure(FailureKind::FileNotFound, RaisePosition::SpawnNotFound);
   if (error != 0) raise_errno(error, RaisePosition::SpawnFailed);
 
   // SIGTERM, SIGHUP and the like go on to the child, and kvl ends by them

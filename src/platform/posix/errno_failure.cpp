@@ -22,7 +22,7 @@ FailureKind failure_kind_from_errno(int error_number) {
 }
 
 void raise_errno(int error_number, RaisePosition position) {
-  throw Failure(failure_kind_from_errno(error_number), position);
+  raise_failure(failure_kind_from_errno(error_number), position);
 }
 
 }  // namespace kvl

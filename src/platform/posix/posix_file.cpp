@@ -33,7 +33,7 @@ Place locate(std::string_view name, RaisePosition missing_position) {
   place.directory = open_directory_at(AT_FDCWD, directory.c_str());
   if (!place.directory.valid()) {
     if (errno == ENOENT || errno == ENOTDIR)
-      throw Failure(FailureKind::PathNotFound, missing_position);
+      raise_failure(FailureKind::PathNotFound, missing_position);
     raise_errno(errno, missing_position);
   }
   place.name = name;
@@ -81,11 +81,11 @@ void PosixFile::close() {
 
 std::unique_ptr<File> open_named_for_reading(std::string_view name) {
   Place place = locate(name, RaisePosition::ReadDirectoryMissing);
-  if (!place.host) throw Failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
+  if (!place.host) raise_failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
   Descriptor file(
       ::openat(place.directory.get(), place.host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) {
-    if (errno == ENOENT) throw Failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
+    if (errno == ENOENT) raise_failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
     raise_errno(errno, RaisePosition::ReadOpenError);
   }
   make_blocking(file.get(), RaisePosition::ReadOpenError);
@@ -118,7 +118,7 @@ void delete_named_file(std::string_view name) {
   // "not found", as DOS finds no ordinary file there.
   if (!place.host || !stat_entry(place.directory.get(), place.host->c_str(), status) ||
       !S_ISREG(status.st_mode)) {
-    throw Failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
+    raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   }
   if (::unlinkat(place.directory.get(), place.host->c_str(), 0) != 0)
     raise_errno(errno, RaisePosition::DeleteError);

@@ -9,12 +9,15 @@
 #include <cstdlib>
 
 #include "dos/dos_names.h"
+#include "platform/hosted/buffer_sizes.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/directory_lock.h"
 #include "platform/posix/entry_search.h"
+#include "platform/posix/exit_signals.h"
 #include "platform/posix/host_path.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/terminal_query.h"
+#include "platform/trap.h"
 
 extern char** environ;
 
@@ -106,8 +109,8 @@ PosixSystem::PosixSystem() : walks_(std::make_unique<SearchWalks>()) {}
 
 PosixSystem::~PosixSystem() = default;
 
-std::vector<DosEntry> PosixSystem::find_entries(const SearchPath& path) {
-  return find_dos_entries(path, *walks_);
+void PosixSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
+  for (const DosEntry& entry : find_dos_entries(path, *walks_)) visitor.visit(entry);
 }
 
 std::uint64_t PosixSystem::free_space(const SearchPath& path) {
@@ -122,9 +125,18 @@ std::unique_ptr<File> PosixSystem::open_for_writing(std::string_view name) {
   return open_named_for_writing(name);
 }
 
-void PosixSystem::delete_file(std::string_view name) { delete_named_file(name); }
+std::optional<Failure> PosixSystem::try_delete_file(std::string_view name) {
+  Failure failure;
+  if (run_trapped([&] { delete_named_file(name); }, RaisePosition::DeleteError, failure))
+    return std::nullopt;
+  return failure;
+}
+
+BufferSizes PosixSystem::buffer_sizes() { return kHostedBufferSizes; }
 
 std::unique_ptr<Lock> PosixSystem::lock_current_directory() { return lock_directory("."); }
+
+unsigned long PosixSystem::times_continued() { return kvl::times_continued(); }
 
 bool PosixSystem::is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
 

@@ -23,13 +23,14 @@ class PosixSystem : public System {
 
   char current_drive() override;
   std::optional<std::string> current_directory(char drive) override;
-  std::vector<DosEntry> find_entries(const SearchPath& path) override;
+  void find_entries(const SearchPath& path, EntryVisitor& visitor) override;
   std::uint64_t free_space(const SearchPath& path) override;
 
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
-  void delete_file(std::string_view name) override;
+  std::optional<Failure> try_delete_file(std::string_view name) override;
   std::unique_ptr<Lock> lock_current_directory() override;
+  BufferSizes buffer_sizes() override;
 
   bool is_terminal(int descriptor) override;
   void write_output(std::string_view bytes) override;
@@ -37,6 +38,7 @@ class PosixSystem : public System {
   std::optional<TerminalSize> terminal_size() override;
   std::optional<CursorPosition> query_cursor_position(std::string_view request) override;
   void wait_for_key(std::string_view prompt) override;
+  unsigned long times_continued() override;
 
  private:
   std::unique_ptr<SearchWalks> walks_;  // the last path walked, step by step

@@ -33,7 +33,7 @@ FailureKind failure_kind_from_error(unsigned long error) {
 }
 
 void raise_last_error(RaisePosition position) {
-  throw Failure(failure_kind_from_error(::GetLastError()), position);
+  raise_failure(failure_kind_from_error(::GetLastError()), position);
 }
 
 }  // namespace kvl

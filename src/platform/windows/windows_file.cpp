@@ -39,7 +39,7 @@ void WindowsFile::write(const char* data, std::size_t size) {
     if (!::WriteFile(handle_.get(), data, piece, &put, nullptr))
       raise_last_error(RaisePosition::FileWrite);
     // Nothing taken and no error: the disk has no room left.
-    if (put == 0) throw Failure(FailureKind::DiskFull, RaisePosition::FileWrite);
+    if (put == 0) raise_failure(FailureKind::DiskFull, RaisePosition::FileWrite);
     data += put;
     size -= put;
   }
@@ -65,7 +65,7 @@ std::unique_ptr<File> open_windows_file_for_writing(std::string_view name) {
   // Created when missing, emptied when present; a read-only file refuses,
   // as on DOS (and under wine run by root, which would empty it).
   if (is_read_only(wide)) {
-    throw Failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
+    raise_failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
   }
   Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -74,7 +74,7 @@ std::unique_ptr<File> open_windows_file_for_writing(std::string_view name) {
   // keeps nothing when no one reads it: the list would be reported as
   // saved and be gone. It is refused like a FIFO without a reader on POSIX.
   if (::GetFileType(file.get()) == FILE_TYPE_PIPE) {
-    throw Failure(FailureKind::DeviceUnavailable, RaisePosition::WriteOpenError);
+    raise_failure(FailureKind::DeviceUnavailable, RaisePosition::WriteOpenError);
   }
   return std::make_unique<WindowsFile>(std::move(file));
 }
@@ -87,12 +87,12 @@ void delete_windows_file(std::string_view name) {
   constexpr DWORD kNotOrdinary =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNotOrdinary) != 0) {
-    throw Failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
+    raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   }
   // A read-only file refuses, as on DOS (and under wine run by root,
   // which would delete it).
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    throw Failure(FailureKind::PermissionDenied, RaisePosition::DeleteError);
+    raise_failure(FailureKind::PermissionDenied, RaisePosition::DeleteError);
   }
   if (!::DeleteFileW(wide.c_str())) raise_last_error(RaisePosition::DeleteError);
 }

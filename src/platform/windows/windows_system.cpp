@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "dos/dos_names.h"
+#include "platform/hosted/buffer_sizes.h"
+#include "platform/trap.h"
 #include "platform/windows/directory_lock.h"
 #include "platform/windows/entry_search.h"
 #include "platform/windows/handle.h"
@@ -114,8 +116,8 @@ std::optional<std::string> WindowsSystem::current_directory(char drive) {
   return dos;
 }
 
-std::vector<DosEntry> WindowsSystem::find_entries(const SearchPath& path) {
-  return find_windows_entries(path);
+void WindowsSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
+  for (const DosEntry& entry : find_windows_entries(path)) visitor.visit(entry);
 }
 
 std::uint64_t WindowsSystem::free_space(const SearchPath& path) { return windows_free_space(path); }
@@ -146,7 +148,14 @@ std::unique_ptr<File> WindowsSystem::open_for_writing(std::string_view name) {
   return open_windows_file_for_writing(name);
 }
 
-void WindowsSystem::delete_file(std::string_view name) { delete_windows_file(name); }
+std::optional<Failure> WindowsSystem::try_delete_file(std::string_view name) {
+  Failure failure;
+  if (run_trapped([&] { delete_windows_file(name); }, RaisePosition::DeleteError, failure))
+    return std::nullopt;
+  return failure;
+}
+
+BufferSizes WindowsSystem::buffer_sizes() { return kHostedBufferSizes; }
 
 std::unique_ptr<Lock> WindowsSystem::lock_current_directory() { return lock_directory(L"."); }
 

@@ -30,16 +30,17 @@ class WindowsSystem : public System {
 
   char current_drive() override;
   std::optional<std::string> current_directory(char drive) override;
-  std::vector<DosEntry> find_entries(const SearchPath& path) override;
+  void find_entries(const SearchPath& path, EntryVisitor& visitor) override;
   std::uint64_t free_space(const SearchPath& path) override;
   // GetVolumeInformationW's label, CP437 ("_" for a character outside it).
   std::optional<std::string> volume_label(char drive) override;
 
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
-  void delete_file(std::string_view name) override;
+  std::optional<Failure> try_delete_file(std::string_view name) override;
   // A named mutex for the current directory's full path.
   std::unique_ptr<Lock> lock_current_directory() override;
+  BufferSizes buffer_sizes() override;
 
   // A standard handle is a terminal when it is a console.
   bool is_terminal(int descriptor) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/posix_system.h"
+#include "support/entries.h"
 #include "support/scratch_directory.h"
 
 namespace kvl {
@@ -39,7 +40,7 @@ TEST_F(EntrySearch, ListsEightThreeNamesInSearchOrder) {
   link("fifo", "pipelink");
   link("missing", "dangling");
 
-  std::vector<DosEntry> entries = system.find_entries(relative({"*.*"}));
+  std::vector<DosEntry> entries = find_all_entries(system, relative({"*.*"}));
   EXPECT_EQ(names_of(entries), (Strings{".", "..", "!X", "A.B", "A-B", "CAF\xC3\xA9", "DIRLINK",
                                         "LINK.TXT", "NEWS.TXT", "README", "SUB", "ZETA.C"}));
   ASSERT_EQ(entries.size(), 12u);
@@ -64,21 +65,24 @@ TEST_F(EntrySearch, WildcardsSelectAndDotsFollowThePattern) {
   file("readme");
   file("notes.tx");
   directory("docs");
-  EXPECT_EQ(names_of(system.find_entries(relative({"*.TXT"}))), (Strings{"A.TXT", "NEWS.TXT"}));
-  EXPECT_EQ(names_of(system.find_entries(relative({"*"}))), (Strings{".", "..", "DOCS", "README"}));
-  EXPECT_EQ(names_of(system.find_entries(relative({"N*.TX?"}))), (Strings{"NEWS.TXT", "NOTES.TX"}));
-  EXPECT_TRUE(system.find_entries(relative({"*.ZIP"})).empty());
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"*.TXT"}))),
+            (Strings{"A.TXT", "NEWS.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"*"}))),
+            (Strings{".", "..", "DOCS", "README"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"N*.TX?"}))),
+            (Strings{"NEWS.TXT", "NOTES.TX"}));
+  EXPECT_TRUE(find_all_entries(system, relative({"*.ZIP"})).empty());
 }
 
 TEST_F(EntrySearch, TheRootHasNoDotEntries) {
-  std::vector<DosEntry> entries = system.find_entries(SearchPath{true, 0, {"*.*"}});
+  std::vector<DosEntry> entries = find_all_entries(system, SearchPath{true, 0, {"*.*"}});
   ASSERT_FALSE(entries.empty());
   EXPECT_NE(entries[0].name, ".");
   for (const DosEntry& entry : entries) EXPECT_NE(entry.name, "..");
   // Climbing to the root from the working directory is the root too.
   unsigned depth = 0;
   for (char c : root()) depth += c == '/';
-  EXPECT_EQ(names_of(system.find_entries(relative({"*.*"}, depth))), names_of(entries));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"*.*"}, depth))), names_of(entries));
 }
 
 TEST_F(EntrySearch, ComponentsResolveWithoutCase) {
@@ -95,10 +99,11 @@ TEST_F(EntrySearch, ComponentsResolveWithoutCase) {
   directory("Deep/Er");
   file("Deep/Er/LongName.Text", "abc");
 
-  EXPECT_EQ(names_of(system.find_entries(relative({"MIXED", "*.TXT"}))),
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"MIXED", "*.TXT"}))),
             (Strings{"V30.TXT"}));  // "MIXEd"
-  EXPECT_TRUE(system.find_entries(relative({"MIXED", "V0.TXT"})).empty());
-  EXPECT_EQ(names_of(system.find_entries(relative({"MIXED", "V30.TXT"}))), (Strings{"V30.TXT"}));
+  EXPECT_TRUE(find_all_entries(system, relative({"MIXED", "V0.TXT"})).empty());
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"MIXED", "V30.TXT"}))),
+            (Strings{"V30.TXT"}));
 
   // Few letters or many (the directory read through), a spelling that comes
   // first but is no file or directory is passed over.
@@ -108,18 +113,20 @@ TEST_F(EntrySearch, ComponentsResolveWithoutCase) {
     file(name);
   }
   fifo("LONGEr");
-  EXPECT_EQ(names_of(system.find_entries(relative({"AB", "*.TXT"}))), (Strings{"ONE.TXT"}));
-  EXPECT_EQ(names_of(system.find_entries(relative({"LONGER", "*.TXT"}))), (Strings{"ONE.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"AB", "*.TXT"}))), (Strings{"ONE.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"LONGER", "*.TXT"}))),
+            (Strings{"ONE.TXT"}));
 
   // A name that is not 8.3 is never listed but can be named.
-  std::vector<DosEntry> named = system.find_entries(relative({"DEEP", "ER", "LONGNAME.TEXT"}));
+  std::vector<DosEntry> named = find_all_entries(system, relative({"DEEP", "ER", "LONGNAME.TEXT"}));
   ASSERT_EQ(named.size(), 1u);
   EXPECT_EQ(named[0].name, "LONGNAME.TEXT");
   EXPECT_EQ(named[0].size, 3u);
-  EXPECT_EQ(names_of(system.find_entries(relative({"DEEP", "ER", "*.*"}))), (Strings{".", ".."}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"DEEP", "ER", "*.*"}))),
+            (Strings{".", ".."}));
 
   // A directory named without wildcards gives its own entry.
-  std::vector<DosEntry> own = system.find_entries(relative({"DEEP"}));
+  std::vector<DosEntry> own = find_all_entries(system, relative({"DEEP"}));
   ASSERT_EQ(own.size(), 1u);
   EXPECT_TRUE(own[0].is_directory);
 }
@@ -128,21 +135,21 @@ TEST_F(EntrySearch, HiddenAndSystemEntriesCannotBeNamed) {
   file(".profile");
   fifo("PIPE");
   directory("ok");
-  EXPECT_TRUE(system.find_entries(relative({".PROFILE"})).empty());
-  EXPECT_TRUE(system.find_entries(relative({"PIPE"})).empty());
-  EXPECT_TRUE(system.find_entries(relative({"PIPE", "*.*"})).empty());
-  EXPECT_EQ(system.find_entries(relative({"OK"})).size(), 1u);
+  EXPECT_TRUE(find_all_entries(system, relative({".PROFILE"})).empty());
+  EXPECT_TRUE(find_all_entries(system, relative({"PIPE"})).empty());
+  EXPECT_TRUE(find_all_entries(system, relative({"PIPE", "*.*"})).empty());
+  EXPECT_EQ(find_all_entries(system, relative({"OK"})).size(), 1u);
 }
 
 TEST_F(EntrySearch, MissingOrFileOnTheWayGivesNothing) {
   file("plain.txt");
-  EXPECT_TRUE(system.find_entries(relative({"NOPE", "*.*"})).empty());
-  EXPECT_TRUE(system.find_entries(relative({"NOPE", "X", "Y"})).empty());
-  EXPECT_TRUE(system.find_entries(relative({"PLAIN.TXT", "*.*"})).empty());
-  EXPECT_TRUE(system.find_entries(relative({"NOPE"})).empty());
+  EXPECT_TRUE(find_all_entries(system, relative({"NOPE", "*.*"})).empty());
+  EXPECT_TRUE(find_all_entries(system, relative({"NOPE", "X", "Y"})).empty());
+  EXPECT_TRUE(find_all_entries(system, relative({"PLAIN.TXT", "*.*"})).empty());
+  EXPECT_TRUE(find_all_entries(system, relative({"NOPE"})).empty());
   EXPECT_TRUE(
-      system.find_entries(relative({"*", "PLAIN.TXT"})).empty());  // no wildcards on the way
-  EXPECT_TRUE(system.find_entries(relative({})).empty());
+      find_all_entries(system, relative({"*", "PLAIN.TXT"})).empty());  // no wildcards on the way
+  EXPECT_TRUE(find_all_entries(system, relative({})).empty());
 }
 
 TEST_F(EntrySearch, TrailingBlanksCountOnlyWhenAnEntryHasThem) {
@@ -153,21 +160,23 @@ TEST_F(EntrySearch, TrailingBlanksCountOnlyWhenAnEntryHasThem) {
   directory("both ");
   file("both /blank.txt");
   file("note.txt", "n");
-  EXPECT_EQ(names_of(system.find_entries(relative({"TRAIL  ", "*.TXT"}))), (Strings{"A.TXT"}));
-  EXPECT_EQ(names_of(system.find_entries(relative({"BOTH ", "*.TXT"}))), (Strings{"BLANK.TXT"}));
-  EXPECT_EQ(names_of(system.find_entries(relative({"BOTH", "*.TXT"}))), (Strings{"PLAIN.TXT"}));
-  EXPECT_EQ(names_of(system.find_entries(relative({"NOTE.TXT "}))), (Strings{"NOTE.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"TRAIL  ", "*.TXT"}))), (Strings{"A.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"BOTH ", "*.TXT"}))),
+            (Strings{"BLANK.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"BOTH", "*.TXT"}))),
+            (Strings{"PLAIN.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"NOTE.TXT "}))), (Strings{"NOTE.TXT"}));
   // A closing "." is an empty extension, as on DOS.
-  EXPECT_EQ(names_of(system.find_entries(relative({"TRAIL.", "*.TXT"}))), (Strings{"A.TXT"}));
-  EXPECT_TRUE(system.find_entries(relative({"   ", "*.TXT"})).empty());
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"TRAIL.", "*.TXT"}))), (Strings{"A.TXT"}));
+  EXPECT_TRUE(find_all_entries(system, relative({"   ", "*.TXT"})).empty());
 }
 
 TEST_F(EntrySearch, RelativePathsStartAtTheWorkingDirectory) {
   directory("PCB/UTIL");
   file("PCB/top.txt");
   std::filesystem::current_path(path("PCB/UTIL"));
-  EXPECT_EQ(names_of(system.find_entries(relative({"*.TXT"}, 1))), (Strings{"TOP.TXT"}));
-  EXPECT_EQ(names_of(system.find_entries(relative({"UTIL"}, 1))), (Strings{"UTIL"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"*.TXT"}, 1))), (Strings{"TOP.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"UTIL"}, 1))), (Strings{"UTIL"}));
 }
 
 // One System walks many paths: each search sees the directory its own
@@ -210,7 +219,7 @@ TEST_F(EntrySearch, EachSearchWalksItsOwnComponents) {
       {{"A", "B", "ONE.TXT", "*.*"}, {}},
   };
   for (const auto& search : searches) {
-    EXPECT_EQ(names_of(system.find_entries(relative(search.components))), search.names)
+    EXPECT_EQ(names_of(find_all_entries(system, relative(search.components))), search.names)
         << search.components.size() << " components, first " << search.components[0];
   }
 }
@@ -222,10 +231,11 @@ TEST_F(EntrySearch, ANewWorkingDirectoryIsWalkedAfresh) {
   file("one/sub/first.txt");
   file("two/Sub/second.txt");
   std::filesystem::current_path(path("one"));
-  EXPECT_EQ(names_of(system.find_entries(relative({"SUB"}))), (Strings{"SUB"}));
-  EXPECT_EQ(names_of(system.find_entries(relative({"SUB", "*.TXT"}))), (Strings{"FIRST.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"SUB"}))), (Strings{"SUB"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"SUB", "*.TXT"}))), (Strings{"FIRST.TXT"}));
   std::filesystem::current_path(path("two"));
-  EXPECT_EQ(names_of(system.find_entries(relative({"SUB", "*.TXT"}))), (Strings{"SECOND.TXT"}));
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"SUB", "*.TXT"}))),
+            (Strings{"SECOND.TXT"}));
 }
 
 TEST_F(EntrySearch, FreeSpaceOfTheDirectorySearched) {

@@ -21,7 +21,7 @@ TEST_F(EntrySearch, OwnNameWhenItIsEightThreeElseTheShortName) {
   file(L"verylongname.txt");
   directory(L"sub.zip");
   WindowsSystem system;
-  std::vector<DosEntry> entries = system.find_entries(relative({"*.*"}));
+  std::vector<DosEntry> entries = find_all_entries(system, relative({"*.*"}));
   std::vector<std::string> expected = {".",
                                        "..",
                                        "NEWS.TXT",
@@ -51,14 +51,14 @@ TEST_F(EntrySearch, HiddenAndSystemEntriesAreNeverMatched) {
   attributes(L"SYSTEM.TXT", FILE_ATTRIBUTE_SYSTEM);
   attributes(L"SECRET", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
   WindowsSystem system;
-  EXPECT_EQ(names_of(system.find_entries(relative({"*.*"}))),
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"*.*"}))),
             (std::vector<std::string>{".", "..", "SHOWN.TXT"}));
   for (const char* name : {"HIDDEN.TXT", "SYSTEM.TXT", "SECRET"}) {
-    EXPECT_TRUE(system.find_entries(relative({name})).empty()) << name;
+    EXPECT_TRUE(find_all_entries(system, relative({name})).empty()) << name;
   }
   // A read-only file is an ordinary one.
   attributes(L"SHOWN.TXT", FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(names_of(system.find_entries(relative({"SHOWN.TXT"}))),
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"SHOWN.TXT"}))),
             std::vector<std::string>{"SHOWN.TXT"});
 }
 
@@ -80,10 +80,10 @@ TEST_F(EntrySearch, WildcardsByDosRulesOnDosNames) {
       {"*.", {".", "..", "NEWS"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(names_of(system.find_entries(relative({c.pattern}))), c.names) << c.pattern;
+    EXPECT_EQ(names_of(find_all_entries(system, relative({c.pattern}))), c.names) << c.pattern;
   }
   // The long name is matched through its DOS name only.
-  std::vector<std::string> txt = names_of(system.find_entries(relative({"*.TXT"})));
+  std::vector<std::string> txt = names_of(find_all_entries(system, relative({"*.TXT"})));
   EXPECT_NE(std::find(txt.begin(), txt.end(), long_short), txt.end());
 }
 
@@ -93,15 +93,15 @@ TEST_F(EntrySearch, OneNameByItsLongOrShortSpellingShowsTheDosName) {
   const std::string dos = short_name(L"Program Data");
   WindowsSystem system;
   for (const std::string& typed : {std::string("PROGRAM DATA"), dos}) {
-    std::vector<DosEntry> entries = system.find_entries(relative({typed}));
+    std::vector<DosEntry> entries = find_all_entries(system, relative({typed}));
     ASSERT_EQ(entries.size(), 1u) << typed;
     EXPECT_EQ(entries[0].name, dos);
     EXPECT_TRUE(entries[0].is_directory);
-    EXPECT_EQ(names_of(system.find_entries(relative({typed, "*.*"}))),
+    EXPECT_EQ(names_of(find_all_entries(system, relative({typed, "*.*"}))),
               (std::vector<std::string>{".", "..", "INNER.TXT"}));
   }
-  EXPECT_TRUE(system.find_entries(relative({"MISSING", "*.*"})).empty());
-  EXPECT_TRUE(system.find_entries(relative({"PROGRAM DATA", "INNER.TXT", "*.*"})).empty());
+  EXPECT_TRUE(find_all_entries(system, relative({"MISSING", "*.*"})).empty());
+  EXPECT_TRUE(find_all_entries(system, relative({"PROGRAM DATA", "INNER.TXT", "*.*"})).empty());
 }
 
 TEST_F(EntrySearch, ParentsClimbFromTheWorkingDirectory) {
@@ -109,9 +109,9 @@ TEST_F(EntrySearch, ParentsClimbFromTheWorkingDirectory) {
   file(L"TOP.TXT");
   std::filesystem::current_path(path(L"A\\B"));
   WindowsSystem system;
-  EXPECT_EQ(names_of(system.find_entries(relative({"TOP.TXT"}, 2))),
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"TOP.TXT"}, 2))),
             std::vector<std::string>{"TOP.TXT"});
-  EXPECT_EQ(names_of(system.find_entries(relative({"*.*"}, 1))),
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"*.*"}, 1))),
             (std::vector<std::string>{".", "..", "B"}));
 }
 
@@ -119,7 +119,7 @@ TEST_F(EntrySearch, ADriveRootHasNoDotsAndAMissingDriveNothing) {
   WindowsSystem system;
   SearchPath root{true, 0, {"*.*"}};
   root.drive = 'C';
-  std::vector<std::string> names = names_of(system.find_entries(root));
+  std::vector<std::string> names = names_of(find_all_entries(system, root));
   ASSERT_FALSE(names.empty());
   EXPECT_NE(names[0], ".");
   EXPECT_EQ(std::find(names.begin(), names.end(), ".."), names.end());
@@ -129,7 +129,7 @@ TEST_F(EntrySearch, ADriveRootHasNoDotsAndAMissingDriveNothing) {
   while (missing > 'A' && (drives & (1u << (missing - 'A')))) --missing;
   ASSERT_FALSE(drives & (1u << (missing - 'A')));
   root.drive = missing;
-  EXPECT_TRUE(system.find_entries(root).empty());
+  EXPECT_TRUE(find_all_entries(system, root).empty());
   EXPECT_EQ(system.current_directory(missing), std::nullopt);
   EXPECT_EQ(system.free_space(root), 0u);
 }
