@@ -24,15 +24,6 @@ std::optional<std::string> command_line_of(const std::vector<std::string>& argum
   return command_tail(std::span(arguments).subspan(1));
 }
 
-std::vector<std::string> arguments_of_tail(std::string_view tail) {
-  while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
-  if (tail.empty()) return {};
-  std::size_t end = tail.find_first_of(" \t");
-  std::vector<std::string> arguments{std::string(tail.substr(0, end))};
-  if (end != std::string_view::npos) arguments.emplace_back(tail.substr(end + 1));
-  return arguments;
-}
-
 ParsedCommand parse_command_line(std::string_view line) {
   ParsedCommand parsed;
   std::string_view head = line;

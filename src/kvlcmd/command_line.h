@@ -21,11 +21,6 @@ struct ParsedCommand {
 // single blanks. Nothing when the "/C" is missing.
 std::optional<std::string> command_line_of(const std::vector<std::string>& arguments);
 
-// The arguments of a command tail that the host hands over whole, as DOS
-// does (" /C DIR C:\X >F"): its first word, then everything after the one
-// blank that ends it as a single argument, blanks and quotes kept.
-std::vector<std::string> arguments_of_tail(std::string_view tail);
-
 // The rules, in order:
 // - the redirection starts at the LAST ">": the file name is everything after
 //   it with the blanks around it removed (possibly empty); the rest of the

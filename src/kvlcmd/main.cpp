@@ -1,31 +1,12 @@
 // kvlcmd: the DOS-style command interpreter that writes kvl's listing.
 
-#include <ctime>
-#include <string>
-#include <vector>
+#include <memory>
 
 #include "kvlcmd/kvlcmd.h"
-#ifdef _WIN32
-#include "kvlcmd/command_line.h"
-#include "platform/windows/windows_system.h"
-#else
-#include <csignal>
+#include "platform/host.h"
 
-#include "platform/posix/posix_system.h"
-#endif
-
-int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-  tzset();
-#ifdef _WIN32
-  // The command line whole, as DOS hands it to COMMAND.COM: no splitting,
-  // no quotes removed.
-  kvl::WindowsSystem system;
-  return kvl::run_kvlcmd(system, kvl::arguments_of_tail(system.command_tail()));
-#else
-  // A reader that goes away loses the rest of the listing; no signal ends us.
-  std::signal(SIGPIPE, SIG_IGN);
-  kvl::PosixSystem system;
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return kvl::run_kvlcmd(system, arguments);
-#endif
+int main(int argc, char** argv) {
+  kvl::prepare_interpreter_process();
+  std::unique_ptr<kvl::System> system = kvl::make_host_system();
+  return kvl::run_kvlcmd(*system, kvl::host_arguments(argc, argv));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/command_tail.h"
+
 namespace kvl {
 namespace {
 

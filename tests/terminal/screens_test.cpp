@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminfo.h"
+#include "console/posix/terminfo.h"
 #include "support/temp_dir.h"
 #include "terminal/expected_screens.h"
 #include "terminal/pty_terminal.h"

@@ -17,7 +17,7 @@ class WindowsSystem : public System {
   // Windows rules), as DOS hands a program its command tail: not split
   // into arguments, CP437, a character outside it as 1Ah (which fails the
   // path check, as a control byte does).
-  std::string command_tail();
+  static std::string command_tail();
 
   // Entries and the interpreter path are UTF-8: host text that is never
   // taken apart by DOS rules.

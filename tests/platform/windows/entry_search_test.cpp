@@ -8,6 +8,7 @@
 #include "dos/dos_names.h"
 #include "platform/windows/windows_system.h"
 #include "scratch_directory.h"
+#include "support/entries.h"
 
 namespace kvl {
 namespace {

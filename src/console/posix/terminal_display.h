@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/terminal_capabilities.h"
+#include "console/posix/terminal_capabilities.h"
 
 namespace kvl {
 

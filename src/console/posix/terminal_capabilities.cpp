@@ -1,10 +1,10 @@
-#include "console/terminal_capabilities.h"
+#include "console/posix/terminal_capabilities.h"
 
 #include <algorithm>
 
+#include "console/posix/terminfo.h"
 #include "console/screen.h"
 #include "console/terminal_colours.h"
-#include "console/terminfo.h"
 
 namespace kvl {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "console/terminfo.h"
+#include "console/posix/terminfo.h"
 
 namespace kvl {
 

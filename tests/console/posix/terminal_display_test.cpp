@@ -1,7 +1,7 @@
 // The console on a terminal: the bytes sent for each operation, checked
 // against xterm's terminfo entry (and others where they differ).
 
-#include "console/terminal_display.h"
+#include "console/posix/terminal_display.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/posix/terminal_capabilities.h"
 #include "console/screens.h"
-#include "console/terminal_capabilities.h"
 #include "support/fake_system.h"
 
 namespace kvl {

@@ -1,8 +1,9 @@
 // Which display standard output gets on Windows, decided once at start.
 
 #include "console/display_choice.h"
+
 #include "console/plain_display.h"
-#include "console/windows_console_display.h"
+#include "console/windows/windows_console_display.h"
 
 namespace kvl {
 

@@ -1,4 +1,4 @@
-#include "console/windows_console_display.h"
+#include "console/windows/windows_console_display.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "console/terminal_display.h"
+#include "console/posix/terminal_display.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,6 @@
 
 #include "console/terminal_colours.h"
 #include "dos/cp437.h"
-#include "platform/posix/exit_signals.h"
 
 namespace kvl {
 
@@ -302,7 +301,7 @@ class TerminalDisplay : public Display {
   // its modes are set again, the cursor and colours sent anew, and the
   // whole model shown again with the next visible output.
   void notice_stop() {
-    const unsigned long continued = times_continued();
+    const unsigned long continued = system_.times_continued();
     if (continued == continued_seen_) return;
     continued_seen_ = continued;
     active_ = false;
@@ -335,7 +334,7 @@ class TerminalDisplay : public Display {
   bool stale_ = false;           // the terminal lacks hidden changes of the model
   bool scroll_unseen_ = false;   // ... or scrolls it could not do
   Cell corner_left_{' ', 0x07};  // what column 79 of the corner row shows
-  unsigned long continued_seen_ = times_continued();
+  unsigned long continued_seen_ = system_.times_continued();
   bool paint_pending_ = false;  // cleared cells still to be painted in:
   std::uint8_t paint_attribute_ = 0x07;
   bool cursor_known_ = false;

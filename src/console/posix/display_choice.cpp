@@ -1,8 +1,8 @@
 #include "console/display_choice.h"
 
 #include "console/plain_display.h"
-#include "console/terminal_capabilities.h"
-#include "console/terminal_display.h"
+#include "console/posix/terminal_capabilities.h"
+#include "console/posix/terminal_display.h"
 #include "platform/environment.h"
 #include "platform/text_locale.h"
 

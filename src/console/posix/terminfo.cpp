@@ -1,4 +1,4 @@
-#include "console/terminfo.h"
+#include "console/posix/terminfo.h"
 
 #include <curses.h>
 #include <dlfcn.h>

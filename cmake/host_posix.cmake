@@ -1,0 +1,34 @@
+# The POSIX host: PosixSystem and every POSIX call, the terminal back end
+# (terminfo, loaded with dlopen only when kvl draws on a terminal), both
+# programs, and the install rules and Debian package.
+find_path(TERM_INCLUDE_DIR term.h PATH_SUFFIXES ncurses REQUIRED)
+set(KVL_TERMINFO_LIBRARY "libtinfo.so.6" CACHE STRING "The terminfo library kvl loads")
+
+set(KVL_HOST_PLATFORM_SOURCES
+  src/platform/hosted/exception_trap.cpp
+  src/platform/posix/child_process.cpp
+  src/platform/posix/directory_lock.cpp
+  src/platform/posix/entry_search.cpp
+  src/platform/posix/errno_failure.cpp
+  src/platform/posix/exit_signals.cpp
+  src/platform/posix/host.cpp
+  src/platform/posix/host_path.cpp
+  src/platform/posix/local_time.cpp
+  src/platform/posix/posix_file.cpp
+  src/platform/posix/posix_system.cpp
+  src/platform/posix/terminal_query.cpp
+  src/platform/posix/text_locale.cpp)
+set(KVL_HOST_CONSOLE_SOURCES
+  src/console/posix/display_choice.cpp
+  src/console/posix/terminal_capabilities.cpp
+  src/console/posix/terminal_display.cpp
+  src/console/posix/terminfo.cpp)
+set(KVL_HOST_BUILDS_KVLCMD ON)
+set(KVL_HOST_PACKAGING ${CMAKE_CURRENT_LIST_DIR}/install.cmake)
+
+function(kvl_host_console_setup target)
+  target_include_directories(${target} PRIVATE ${TERM_INCLUDE_DIR})
+  set_property(SOURCE src/console/posix/terminfo.cpp APPEND PROPERTY
+    COMPILE_DEFINITIONS KVL_TERMINFO_LIBRARY="${KVL_TERMINFO_LIBRARY}")
+  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+endfunction()

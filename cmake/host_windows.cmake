@@ -1,0 +1,24 @@
+# The Windows host: WindowsSystem and every Win32 call, the console back
+# end (the Win32 console API), both programs, the tests under wine and the
+# ZIP package.
+include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+
+set(KVL_HOST_PLATFORM_SOURCES
+  src/platform/hosted/exception_trap.cpp
+  src/platform/windows/child_process.cpp
+  src/platform/windows/directory_lock.cpp
+  src/platform/windows/entry_search.cpp
+  src/platform/windows/host.cpp
+  src/platform/windows/local_time.cpp
+  src/platform/windows/wide_text.cpp
+  src/platform/windows/windows_failure.cpp
+  src/platform/windows/windows_file.cpp
+  src/platform/windows/windows_system.cpp)
+set(KVL_HOST_CONSOLE_SOURCES
+  src/console/windows/display_choice.cpp
+  src/console/windows/windows_console_display.cpp)
+set(KVL_HOST_BUILDS_KVLCMD ON)
+set(KVL_HOST_PACKAGING ${CMAKE_CURRENT_LIST_DIR}/windows_package.cmake)
+
+function(kvl_host_console_setup target)
+endfunction()
