@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the source format, the unit,
+# Sets up, builds and runs every test: the source format, the layers (and
+# shared code built without exceptions), the unit,
 # end-to-end and terminal tests of the release build, the installed files
 # and the package, then the Windows build and its tests under wine.
 set -euo pipefail
@@ -8,6 +9,7 @@ cd "$top"
 
 scripts/setup.sh
 scripts/check_format.sh
+scripts/check_layers.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"
 ctest --preset release -j"$(nproc)"

@@ -261,6 +261,15 @@ TEST_F(Kvlcmd, LargeDirectoryIsWrittenInFewPieces) {
                                                      " bytes\r\n" +
                                                      "                   123456789 bytes free\r\n");
   EXPECT_LE(system.calls(FakeOp::Write), 5);
+
+  // Where the host's buffer is small, the same listing in small pieces.
+  FakeSystem small = system;
+  small.buffers.command_output = 4096;
+  small.files.clear();
+  small.largest_write = 0;
+  EXPECT_EQ(run_kvlcmd(small, {"/C", "DIR C:\\BIG >DIRS.LST"}), 0);
+  EXPECT_EQ(small.files["DIRS.LST"], listing);
+  EXPECT_LE(small.largest_write, 4096u);
 }
 
 }  // namespace

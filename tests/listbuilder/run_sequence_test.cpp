@@ -360,5 +360,80 @@ TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
   }
 }
 
+// Runs out of memory as the failure screen's error line is printed.
+class DisplayOutOfMemoryAtTheFailureLine : public Display {
+ public:
+  void line_printed(const Screen&, std::string_view text) override {
+    if (text.find("Does not exist") != std::string_view::npos) throw std::bad_alloc();
+  }
+};
+
+TEST(RunSequence, AFailureWhileTheFailureScreenIsDrawnGivesTheLastResortMessage) {
+  Machine m;
+  m.system.stdin_terminal = true;
+  m.system.stdout_terminal = true;
+  m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 2);  // in the LZH pass
+  Console console(m.system, std::make_unique<DisplayOutOfMemoryAtTheFailureLine>());
+  EXPECT_EQ(kvl::run(m.system, console, "C:\\PCB\\PCBUTIL"), kExitFailed);
+  EXPECT_EQ(m.system.output,
+            "\r\nNot enough memory in line 400 of module KVL      at address 0000:0040\r\n"
+            "\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(m.system.keys_waited, 1);
+  EXPECT_EQ(m.system.open_files(), 0);  // the end step still ran
+  EXPECT_EQ(m.system.files["DIRS.KVL"],
+            "C:\\PCB\\PCBUTIL\\OLD.ARJ\r\nC:\\PCB\\PCBUTIL\\MORE.ARJ\r\n");
+}
+
+// Counts the path check's listing cells as they reach the console.
+class CellCounter : public Display {
+ public:
+  explicit CellCounter(int& cells) : cells_(cells) {}
+  void written(const Screen&, std::string_view text) override {
+    if (text.size() == 18) ++cells_;
+  }
+
+ private:
+  int& cells_;
+};
+
+// Notes, at each entry it hands on, how many cells were already written.
+class SearchWatchingSystem : public FakeSystem {
+ public:
+  explicit SearchWatchingSystem(const int& cells) : cells_(cells) {}
+  void find_entries(const SearchPath& path, EntryVisitor& visitor) override {
+    for (int i = 0; i < 6; ++i) {
+      cells_seen.push_back(cells_);
+      visitor.visit(DosEntry{"F" + std::to_string(i) + ".TXT", false, 1, 0});
+    }
+    FakeSystem::find_entries(path, visitor);
+  }
+  std::vector<int> cells_seen;
+
+ private:
+  const int& cells_;
+};
+
+TEST(RunSequence, ThePathCheckWritesEachEntryAsTheSearchHandsItOn) {
+  int cells = 0;
+  SearchWatchingSystem system(cells);
+  Console console(system, std::make_unique<CellCounter>(cells));
+  kvl::run(system, console, "C:\\PCB\\PCBUTIL");
+  EXPECT_EQ(system.cells_seen, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(cells, 6);
+}
+
+TEST(RunSequence, FilesAreReadAndWrittenInPiecesOfTheHostsSize) {
+  for (const BufferSizes sizes : {BufferSizes{7, 30, 64}, BufferSizes{1, 1, 1}}) {
+    Machine m;
+    m.system.buffers = sizes;
+    EXPECT_EQ(m.run("C:\\PCB\\PCBUTIL"), kExitCompleted);
+    EXPECT_EQ(m.system.files["DIRS.KVL"], kListFile);
+    EXPECT_EQ(m.system.largest_read_asked, sizes.listing_read);
+    // A piece goes out once it holds the buffer's size: at most one line more.
+    EXPECT_LE(m.system.largest_write, sizes.list_file + 25);
+    EXPECT_GT(m.system.calls(FakeOp::Write), 1);
+  }
+}
+
 }  // namespace
 }  // namespace kvl

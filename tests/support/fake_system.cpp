@@ -25,6 +25,7 @@ class FakeFile : public File {
 
   std::size_t read(char* data, std::size_t size) override {
     system_.check(FakeOp::Read, RaisePosition::FakeRead);
+    system_.largest_read_asked = std::max(system_.largest_read_asked, size);
     const std::string& content = system_.files[name_];
     std::size_t n = std::min(size, content.size() - std::min(position_, content.size()));
     std::copy_n(content.data() + position_, n, data);
@@ -34,6 +35,7 @@ class FakeFile : public File {
 
   void write(const char* data, std::size_t size) override {
     system_.check(FakeOp::Write, RaisePosition::FakeWrite);
+    system_.largest_write = std::max(system_.largest_write, size);
     std::string& content = system_.files[name_];
     if (system_.disk_room && *system_.disk_room < size) {
       content.append(data, *system_.disk_room);

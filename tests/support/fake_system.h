@@ -36,6 +36,9 @@ class FakeSystem : public System {
   std::map<std::string, std::string> files;
   // Files whose write() accepts only this many bytes more, then "Disk full".
   std::optional<std::size_t> disk_room;
+  // The most bytes one read() asked for, and one write() gave, of any file.
+  std::size_t largest_read_asked = 0;
+  std::size_t largest_write = 0;
   int open_files() const { return open_files_; }
 
   // Environment entries, in order.
