@@ -16,7 +16,7 @@ enum class RaisePosition : std::uint16_t {
   // The path check.
   PathCheckNoSuchDrive = 0x0010,
   PathCheckMalformed = 0x0011,
-  PathCheckNoCurrentDirectory = 0x0012,
+  PathCheckNoCurrentDirectory = 0x0012,  // no longer raised: the full path carries the directory
   PathCheckNothingFound = 0x0013,
   // The listing capture.
   ListingCommandTooLong = 0x0020,
