@@ -36,6 +36,7 @@ TEST(FullPath, FormsTheDosFullPath) {
       {"...", FullPathError::Malformed, "", ""},
       {"C:\\...X", FullPathError::Malformed, "", ""},
       {"C:\\A.B.C", FullPathError::Malformed, "", ""},
+      {"C:\\A..B", FullPathError::Malformed, "", ""},
       {"C:\\.HIDDEN", FullPathError::Malformed, "", ""},
       {"C:\\..X", FullPathError::Malformed, "", ""},
       // An empty component is kept; it names nothing, so the search fails.
