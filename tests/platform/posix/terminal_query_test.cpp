@@ -24,12 +24,23 @@ TEST(CursorReply, OnlyAWellFormedAnswerCounts) {
     int row;  // 0: no answer
     int column;
   } cases[] = {
-      {"\x1b[1;1R", 1, 1},      {"\x1b[12;40R", 12, 40},   {"\x1b[25;80R", 25, 80},
+      {"\x1b[1;1R", 1, 1},
+      {"\x1b[12;40R", 12, 40},
+      {"\x1b[25;80R", 25, 80},
       {"\x1b[60;200R", 25, 80},  // a larger terminal: clamped to the screen
-      {"\x1b[0;0R", 1, 1},      {"\x1b[0007;0009R", 7, 9}, {"\x1b[12R", 0, 0},
-      {"\x1b[;5R", 0, 0},       {"\x1b[5;R", 0, 0},        {"\x1b[1;2;3R", 0, 0},
-      {"\x1b[1;2", 0, 0},       {"x\x1b[1;2R", 0, 0},      {"\x1b]1;2R", 0, 0},
-      {"\x1b[1 ;2R", 0, 0},     {"\x1b[99999;1R", 0, 0},   {"", 0, 0},
+      {"\x1b[0;0R", 1, 1},
+      {"\x1b[0007;0009R", 7, 9},
+      {"\x1b[12R", 0, 0},
+      {"\x1b[;5R", 0, 0},
+      {"\x1b[5;R", 0, 0},
+      {"\x1b[12;R", 0, 0},
+      {"\x1b[1;2;3R", 0, 0},
+      {"\x1b[1;2", 0, 0},
+      {"x\x1b[1;2R", 0, 0},
+      {"\x1b]1;2R", 0, 0},
+      {"\x1b[1 ;2R", 0, 0},
+      {"\x1b[99999;1R", 0, 0},
+      {"", 0, 0},
   };
   for (const auto& c : cases) {
     std::optional<CursorPosition> position = parse_cursor_reply(c.reply);
@@ -175,6 +186,41 @@ TEST(TerminalQuery, TypedAheadInputIsLeftAloneAndNotAsked) {
     ASSERT_EQ(::write(go_write.get(), "+", 1), 1);
     EXPECT_EQ(pty.report(), "none left:" + keys + " restored");
   }
+}
+
+// A line typed ahead and the start of the next ("abc" Enter "de"): the
+// terminal's line input is never switched meanwhile, as the switch would
+// hand the half line over as if it were whole. The next reader gets "abc",
+// then the line that "de" begins, as its typing goes on.
+TEST(TerminalQuery, AHalfLineTypedAheadStaysOnTheLineBeingTyped) {
+  int go[2];
+  int asked[2];
+  ASSERT_EQ(::pipe(go), 0);
+  Descriptor go_read(go[0]);
+  Descriptor go_write(go[1]);
+  ASSERT_EQ(::pipe(asked), 0);
+  Descriptor asked_read(asked[0]);
+  Descriptor asked_write(asked[1]);
+  Pty pty([&] {
+    char byte = 0;
+    if (::read(go_read.get(), &byte, 1) != 1) return std::string("no go");
+    std::string report = query_report();
+    if (::write(asked_write.get(), "+", 1) != 1) return std::string("no word back");
+    for (int line = 0; line < 2; ++line) {
+      char text[16];
+      ssize_t got = ::read(STDIN_FILENO, text, sizeof text);
+      report += " [" + std::string(text, got > 0 ? static_cast<std::size_t>(got) : 0) + "]";
+    }
+    return report;
+  });
+  ASSERT_TRUE(pty.started());
+  pty.type("abc\nde");
+  EXPECT_EQ(pty.received(7), "abc\r\nde");  // echoed: the keys wait in the input
+  ASSERT_EQ(::write(go_write.get(), "+", 1), 1);
+  pollfd waiting{asked_read.get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 10000), 1) << "no query made";
+  pty.type("f\n");
+  EXPECT_EQ(pty.report(), "none [abc\n] [def\n] restored");
 }
 
 TEST(TerminalQuery, WaitForKeyDiscardsTypedAheadInput) {
