@@ -3,15 +3,23 @@
 
 #include "console/posix/terminal_display.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <regex>
 #include <string>
 
 #include "console/console.h"
 #include "console/posix/terminal_capabilities.h"
+#include "console/posix/terminfo.h"
 #include "console/screens.h"
+#include "platform/posix/descriptor.h"
 #include "support/fake_system.h"
+#include "support/pseudo_terminal.h"
 
 namespace kvl {
 namespace {
@@ -348,6 +356,24 @@ TEST_F(TerminalDisplayTest, WithoutAScrollRegionRowsAreDeletedAndInsertedOrRepai
   EXPECT_EQ(sent(), "\x1B[0;10m\x1B[39;49m" + at(2, 1));
 }
 
+// vt131 can set a scroll region (csr) but has no index (ind) to scroll it
+// with: it gets no region, and rows 1 to 24 are painted again instead.
+TEST_F(TerminalDisplayTest, AScrollRegionWithoutIndexIsNotUsed) {
+  if (!Terminfo::load("vt131")) GTEST_SKIP() << "no terminfo entry for vt131";
+  Console console = console_for("TERM=vt131");
+  console.clear();
+  console.print_line("first");
+  console.place_cursor(24, 1);
+  console.print_line("last");
+  console.finish();
+  std::string bytes = system.output;
+  std::erase(bytes, '\0');  // vt131's padding
+  EXPECT_FALSE(std::regex_search(bytes, std::regex("\x1B\\[[0-9]+;[0-9]+r"))) << escaped(bytes);
+  EXPECT_EQ(bytes.find('\n'), std::string::npos) << escaped(bytes);
+  EXPECT_EQ(count(bytes, "first"), 1u);  // scrolled away
+  EXPECT_NE(bytes.find(at(23, 1) + "last"), std::string::npos) << escaped(bytes);
+}
+
 TEST_F(TerminalDisplayTest, TheBottomRightCellIsInsertedNotWritten) {
   // Writing it would scroll the terminal: it goes into column 79 and is
   // pushed on by a blank inserted before it.
@@ -415,6 +441,52 @@ void working_run(Console& console) {
   }
   show_completion_message(console);
   console.finish();
+}
+
+// Standard output on a pseudo-terminal while it lives: terminfo takes the
+// output speed, which decides how much padding is sent, from standard
+// output as an entry loads. Off a terminal it sends none.
+class OutputOnATerminal {
+ public:
+  OutputOnATerminal() : saved_(::dup(STDOUT_FILENO)) {
+    Descriptor terminal(::open(::ptsname(pty_.master()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    on_terminal_ = terminal.valid() && ::dup2(terminal.get(), STDOUT_FILENO) == STDOUT_FILENO;
+  }
+  ~OutputOnATerminal() { ::dup2(saved_.get(), STDOUT_FILENO); }
+  OutputOnATerminal(const OutputOnATerminal&) = delete;
+  OutputOnATerminal& operator=(const OutputOnATerminal&) = delete;
+
+  bool on_terminal() const { return on_terminal_; }
+
+ private:
+  PseudoTerminal pty_;
+  Descriptor saved_;
+  bool on_terminal_ = false;
+};
+
+// apple-80 pads its clear by the line ("$<10*/>", padding it needs even
+// with flow control): for every line the clear affects, not for one.
+TEST_F(TerminalDisplayTest, PaddingByTheLineIsSentForEveryLineAffected) {
+  std::unique_ptr<Terminfo> info;
+  std::optional<Console> console;
+  {
+    OutputOnATerminal output;
+    ASSERT_TRUE(output.on_terminal());
+    info = Terminfo::load("apple-80");
+    if (!info) GTEST_SKIP() << "no terminfo entry for apple-80";
+    console.emplace(console_for("TERM=apple-80"));
+  }
+  std::string one_line;
+  info->put(info->string("clear"), one_line, 1);
+  ASSERT_EQ(one_line.find('\f'), 0u);
+  ASSERT_GT(one_line.size(), 1u) << "no padding at this output speed";
+  console->clear();
+  const std::string bytes = system.output;
+  const std::size_t clear = bytes.find('\f');
+  ASSERT_NE(clear, std::string::npos) << escaped(bytes);
+  const std::size_t pads =
+      std::min(bytes.find_first_not_of('\0', clear + 1), bytes.size()) - (clear + 1);
+  EXPECT_GE(pads, 25 * (one_line.size() - 1));
 }
 
 TEST_F(TerminalDisplayTest, CapabilitiesAreSentWithTheirPaddingDoneAndRowsInOneRun) {
