@@ -215,6 +215,14 @@ TEST_F(Fixture, PathsCanRunNothing) {
   }
 }
 
+// kvlcmd's listing on standard output, a pipe whose reader has gone, with
+// SIGPIPE at its default: the listing is lost, as kvl's own lines would be,
+// and kvlcmd ends as it does when it has listed something, not by the signal.
+TEST_F(Fixture, KvlcmdIntoAPipeWithoutReaderEndsByItself) {
+  const std::string kvlcmd = std::filesystem::path(kKvl).parent_path() / "kvlcmd";
+  EXPECT_EQ(run_into_closed_pipe({kvlcmd, "/C", "DIR " + data.path()}, work.path()), 0);
+}
+
 TEST_F(Fixture, ListFileThatIsADirectory) {
   work.mkdir("DIRS.KVL");
   Outcome out = kvl({data.path()});
