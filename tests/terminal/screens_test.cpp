@@ -49,6 +49,7 @@ class KvlScreens : public ::testing::Test {
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     request.environment = environment;
     request.directory = work_.path();
+    request.rows = rows_;
     request.prompt = prompt;
     request.keys = keys;
     // Keys come as soon as the prompt shows, during the pause: the prompt
@@ -60,11 +61,15 @@ class KvlScreens : public ::testing::Test {
     EXPECT_TRUE(run.screen.attributes_reset) << "attributes not reset at exit";
     EXPECT_TRUE(run.screen.cursor_visible) << "cursor hidden at exit";
     EXPECT_FALSE(run.screen.alternate_screen_used);
-    EXPECT_TRUE(run.screen.scroll_region_reset) << "scroll region left set";
+    // On fewer rows kvl's scroll region is the whole screen.
+    if (rows_ == ScreenShot::kRows) {
+      EXPECT_TRUE(run.screen.scroll_region_reset) << "scroll region left set";
+    }
     return run;
   }
 
   TempDir work_;
+  int rows_ = ScreenShot::kRows;  // of the terminal
 };
 
 TEST_F(KvlScreens, WorkingRun) {
@@ -186,6 +191,28 @@ TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
       .text(14, 1, "Hit any key to return to system", kAnyColour, kAnyColour)
       .cursor(15, 1);
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
+// An 80x24 terminal, the least that takes the screen, gets it drawn, row 24
+// included: an interpreter that leaves the cursor there has every message
+// printed on row 24 and scrolled up.
+TEST_F(KvlScreens, TerminalOf24RowsIsDrawnDownToRow24) {
+  rows_ = 24;
+  TerminalRun run = run_kvl({"data"});
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectedScreen working = working_screen(5);
+  working.blank_row(25, kAnyColour, kAnyColour);  // no such row
+  EXPECT_TRUE(ScreensMatch(run.screen, working));
+
+  run = run_kvl({"data"}, {interpreter("printf '\\033[24;1H'", kListing)});
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectedScreen handed_over(kBlack, kBlack);  // the box scrolled away
+  for (int row = 19; row <= 24; ++row) handed_over.blank_row(row, kGrey, kBlack);
+  for (int i = 0; i < 5; ++i) handed_over.text(18 + i, 1, kProgress[i], kGrey, kBlack);
+  handed_over.text(23, 1, kCompletion, kGrey, kBlack)
+      .blank_row(25, kAnyColour, kAnyColour)
+      .cursor(24, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, handed_over));
 }
 
 // One table for every terminal type: the working run, a usage screen and
