@@ -2,7 +2,9 @@
 // SIGINT and SIGQUIT sent to kvl while it waits for the interpreter are
 // ignored, SIGTERM and SIGHUP go on to the interpreter; SIGINT, SIGTERM and
 // SIGHUP end kvl with the terminal put back (attributes, scroll region,
-// cursor, input settings), by the signal itself.
+// cursor, input settings), by the signal itself. A hang-up ignored when kvl
+// starts stays ignored; SIGINT and SIGQUIT ignored then still reach the
+// interpreter at their defaults.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -42,7 +44,7 @@ class KvlSignals : public ::testing::Test {
     work_.write_executable("interp.sh", "#!/bin/sh\n" + interpreter_body + "\n");
     fs::path script = work_ / "interp.sh";
     TerminalRequest request;
-    request.argv = {KVL_BINARY, "data"};
+    request.argv = started_ignoring({KVL_BINARY, "data"});
     request.environment = {"COMSPEC=" + script.string()};
     request.directory = work_.path();
     request.prompt = prompt;
@@ -59,8 +61,19 @@ class KvlSignals : public ::testing::Test {
     return run;
   }
 
+  // `argv` as a shell starts it that ignores the signals in
+  // `ignored_at_start_` ("HUP" as nohup does), if any.
+  std::vector<std::string> started_ignoring(const std::vector<std::string>& argv) const {
+    if (ignored_at_start_.empty()) return argv;
+    std::vector<std::string> shell = {"/bin/sh", "-c",
+                                      "trap '' " + ignored_at_start_ + "; exec \"$0\" \"$@\""};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    return shell;
+  }
+
   TempDir work_;
   std::chrono::milliseconds keys_delay_{0};
+  std::string ignored_at_start_;
 };
 
 TEST_F(KvlSignals, CtrlCStopsTheInterpreterAndTheRunGoesOn) {
@@ -102,6 +115,52 @@ TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {
     EXPECT_EQ(run.screen.row_text(5).substr(0, 28), "Now Processing ARJ Archives.");
     EXPECT_EQ(run.screen.row_text(6).find_first_not_of(' '), std::string::npos);
   }
+}
+
+// Started with SIGINT and SIGQUIT ignored, as a shell starts a job in the
+// background, kvl still gives them to the interpreter at their defaults:
+// Ctrl-C or Ctrl-\ stops a hung one, and kvl goes on to the failure screen.
+TEST_F(KvlSignals, InterruptsIgnoredAtTheStartReachTheInterpreterAtTheirDefaults) {
+  ignored_at_start_ = "INT QUIT";
+  for (const char* key : {"\x03", "\x1c"}) {
+    SCOPED_TRACE(key[0] == '\x03' ? "Ctrl-C" : "Ctrl-\\");
+    // Not stopped, the interpreter ends after a while with its listing.
+    TerminalRun run = run_kvl("printf 'hung\\n'; sleep 5; cat five >DIRS.LST", "hung", 0, key);
+    EXPECT_EQ(run.end_signal, 0);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(
+        run.screen.row_text(10).find("KVL Error --> DATA  :  Does not exist or is misspelled."), 0u)
+        << run.screen.dump();
+    EXPECT_FALSE(work_.exists("DIRS.LST"));
+  }
+}
+
+// Started with SIGHUP ignored (nohup), kvl keeps it ignored for the whole
+// run, and so does the interpreter: a hang-up while kvl draws or while it
+// waits for the interpreter ends nothing.
+TEST_F(KvlSignals, AHangUpIgnoredAtTheStartStaysIgnored) {
+  ignored_at_start_ = "HUP";
+  // The failure line of a path of 300,000 characters: kvl is still drawing
+  // it when the signal comes, and draws it to the end.
+  const std::string long_path(100000, 'A');
+  TerminalRequest request;
+  request.argv = started_ignoring({KVL_BINARY, long_path, long_path, long_path});
+  request.directory = work_.path();
+  request.prompt = "KVL Error -->";
+  request.signal = SIGHUP;
+  TerminalRun run = run_in_terminal(request);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.end_signal, 0);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.screen.row_text(23).find("A  :  Does not exist or is misspelled."),
+            std::string::npos)
+      << run.screen.dump();
+
+  // The interpreter hangs up kvl, then itself, and lists.
+  run = run_kvl("kill -HUP $PPID; kill -HUP $$; cat five >DIRS.LST", "", 0);
+  EXPECT_EQ(run.end_signal, 0);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.screen.row_text(10).substr(0, 43), "Done processing, file saved as --> DIRS.KVL");
 }
 
 // Whether no process has number `pid` any more; one that still runs is
