@@ -6,8 +6,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
 set(KVL_HOST_PLATFORM_SOURCES
   src/platform/hosted/exception_trap.cpp
   src/platform/windows/child_process.cpp
+  src/platform/windows/command_line_arguments.cpp
   src/platform/windows/directory_lock.cpp
   src/platform/windows/entry_search.cpp
+  src/platform/windows/help_request.cpp
   src/platform/windows/host.cpp
   src/platform/windows/local_time.cpp
   src/platform/windows/wide_text.cpp

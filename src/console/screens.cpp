@@ -19,14 +19,18 @@ std::string banner_middle() {
   return '\xB3' + std::string(16, ' ') + "KVL 1.2" + std::string(55, ' ') + '\xB3';
 }
 
-// The usage screens and the failure screen differ only in the prefix and
-// the line written over its end.
-void show_error_screen(Console& console, std::string_view prefix, std::string_view line) {
+void show_syntax(Console& console) {
   show_banner_screen(console);
   console.print_line(kUsageLine);
   console.print_line("");
   console.print_line(kExampleLine);
   console.print_line("");
+}
+
+// The usage screens and the failure screen differ only in the prefix and
+// the line written over its end.
+void show_error_screen(Console& console, std::string_view prefix, std::string_view line) {
+  show_syntax(console);
   console.print_line("");
   console.set_colour(10, 0);
   console.print_line(prefix);
@@ -53,6 +57,8 @@ void show_banner_screen(Console& console) {
 void show_usage_screen(Console& console, std::string_view error_line) {
   show_error_screen(console, kUsagePrefix, error_line);
 }
+
+void show_help_screen(Console& console) { show_syntax(console); }
 
 void show_failure_screen(Console& console, std::string_view target_path) {
   std::string line = " ";

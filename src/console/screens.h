@@ -16,6 +16,9 @@ inline constexpr std::string_view kCompletionMessage =
 void enter_invisible_state(Console& console);
 void show_banner_screen(Console& console);
 void show_usage_screen(Console& console, std::string_view error_line);
+// The usage screen asked for ("/?"): the same syntax and example, without
+// the error row, as nothing was wrong.
+void show_help_screen(Console& console);
 void show_failure_screen(Console& console, std::string_view target_path);
 void show_progress_message(Console& console, std::string_view message);
 void show_completion_message(Console& console);

@@ -11,13 +11,4 @@ std::string command_tail(std::span<const std::string> arguments) {
   return tail;
 }
 
-std::vector<std::string> arguments_of_tail(std::string_view tail) {
-  while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
-  if (tail.empty()) return {};
-  std::size_t end = tail.find_first_of(" \t");
-  std::vector<std::string> arguments{std::string(tail.substr(0, end))};
-  if (end != std::string_view::npos) arguments.emplace_back(tail.substr(end + 1));
-  return arguments;
-}
-
 }  // namespace kvl

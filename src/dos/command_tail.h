@@ -5,16 +5,9 @@
 
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace kvl {
 
 std::string command_tail(std::span<const std::string> arguments);
-
-// The arguments of a command tail that the host hands over whole, as DOS
-// does (" /C DIR C:\X >F"): its first word, then everything after the one
-// blank that ends it as a single argument, blanks and quotes kept.
-std::vector<std::string> arguments_of_tail(std::string_view tail);
 
 }  // namespace kvl

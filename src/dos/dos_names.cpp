@@ -17,14 +17,14 @@ bool is_name_character(char c) {
 // Copies one part of `text` into `out` (`width` wide, blank-padded); a "*"
 // fills the rest with "?" and ends the part. Characters beyond the width are
 // dropped, as DOS drops them.
-void fill_part(std::string_view text, char* out, std::size_t width) {
+void fill_part(std::string_view text, unsigned char* out, std::size_t width) {
   std::memset(out, ' ', width);
   for (std::size_t i = 0; i < text.size() && i < width; ++i) {
     if (text[i] == '*') {
       std::memset(out + i, '?', width - i);
       return;
     }
-    out[i] = upper_ascii(text[i]);
+    out[i] = static_cast<unsigned char>(upper_ascii(text[i]));
   }
   // A "*" past the width changes nothing: the part is full already.
 }

@@ -39,8 +39,9 @@ void append_padded(std::string& out, std::string_view text, std::size_t width);
 
 // The name padded with blanks to 8 characters, then the extension padded to
 // 3: the form in which names are matched and sorted. "." and ".." are names
-// with an empty extension.
-using NameKey = std::array<char, 11>;
+// with an empty extension. Its bytes are unsigned, so that keys compare in
+// search order, 80h-FFh after every ASCII byte.
+using NameKey = std::array<unsigned char, 11>;
 NameKey name_key(std::string_view upper_name);
 
 // A wildcard pattern in its 8+3 form: "*" fills the rest of its part with

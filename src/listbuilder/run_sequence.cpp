@@ -6,6 +6,7 @@
 #include "listbuilder/path_check.h"
 #include "listbuilder/target_path.h"
 #include "listbuilder/type_pass.h"
+#include "platform/help_request.h"
 #include "platform/trap.h"
 
 namespace kvl {
@@ -15,6 +16,11 @@ namespace {
 // The steps from the path check on; every failure leaves through the trap.
 int working_steps(System& system, Console& console, RunFiles& files, std::unique_ptr<Lock>& lock,
                   const std::string& target) {
+  // Before the path check: asking for help lists nothing and touches no file.
+  if (is_help_request(target)) {
+    show_help_screen(console);
+    return kExitHelp;
+  }
   enter_invisible_state(console);
   path_check(system, console, target);
   if (target.empty()) {

@@ -4,9 +4,13 @@
 
 namespace kvl {
 
+bool is_bare_drive(std::string_view target_path) {
+  return target_path.size() == 2 && target_path[1] == ':';
+}
+
 void append_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry) {
   line.assign(target_path);
-  line += '\\';
+  if (!is_bare_drive(target_path)) line += '\\';
   line += entry.name_part();
   line += '.';
   line += entry.extension_part();

@@ -28,7 +28,13 @@ inline constexpr std::array<TypePass, 5> kPassTable{{
 
 inline constexpr int kEntriesPerPass = 1000;
 
-// Target path, "\", name part, ".", extension part, CR LF.
+// A drive letter and ":" alone: the drive's current directory, which the
+// listing shows.
+bool is_bare_drive(std::string_view target_path);
+
+// Target path, "\", name part, ".", extension part, CR LF. After a bare
+// drive no "\": "C:NEWS.TXT" is the file in the current directory of C:
+// that was listed, where "C:\NEWS.TXT" would be one in its root.
 void append_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry);
 
 // Opens both files into `files` and runs the five passes; returns with both

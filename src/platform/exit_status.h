@@ -7,6 +7,7 @@ enum ExitStatus : int {
   kExitCompleted = 0,  // kvl: the completion message; kvlcmd: the command ran
   kExitFailed = 1,     // kvl: the failure screen or a last-resort message; kvlcmd: it did not
   kExitUsage = 2,      // kvl: a usage screen
+  kExitHelp = 0,       // kvl: the usage screen asked for, without an error line
 };
 
 }  // namespace kvl

@@ -70,6 +70,14 @@ TEST(DosNames, WildcardsMatchNameAndExtensionSeparately) {
   }
 }
 
+// Search order: bytes taken as unsigned, so 80h-FFh come after ASCII.
+TEST(DosNames, KeysCompareInSearchOrder) {
+  const char* ordered[] = {"A", "A.ZIP", "AB", "Z.ZIP", "~", "\x82", "\xA4.ZIP", "\xFF"};
+  for (std::size_t i = 1; i < std::size(ordered); ++i) {
+    EXPECT_LT(name_key(ordered[i - 1]), name_key(ordered[i])) << ordered[i];
+  }
+}
+
 TEST(DosNames, CaseFoldingIsAsciiOnly) {
   EXPECT_EQ(upper_ascii("news.txt"), "NEWS.TXT");
   EXPECT_EQ(upper_ascii("caf\xC3\xA9"), "CAF\xC3\xA9");

@@ -113,6 +113,28 @@ TEST_F(Fixture, UsageScreens) {
   }
 }
 
+// "/?" and "--help" ask for the usage screen: no error row, status 0, no
+// file touched.
+TEST_F(Fixture, HelpScreen) {
+  work.write("DIRS.KVL", "earlier");
+  for (const char* option : {"/?", "--help"}) {
+    Outcome out = kvl({option});
+    EXPECT_EQ(out.status, 0) << option;
+    EXPECT_EQ(out.output, help_screen()) << option;
+    EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
+    EXPECT_FALSE(work.exists("DIRS.LST"));
+  }
+}
+
+// A drive alone lists its current directory, and the lines name the files
+// there: "C:A.ZIP", not "C:\A.ZIP" in the root.
+TEST_F(Fixture, BareDriveNamesItsCurrentDirectory) {
+  work.write("a.zip", "x");
+  Outcome out = kvl({"c:"});
+  EXPECT_EQ(out.status, 0) << out.output;
+  EXPECT_EQ(work.read("DIRS.KVL"), "C:A.ZIP\r\n");
+}
+
 TEST_F(Fixture, FailureScreenFromThePathCheck) {
   // The current directory's line is written once the full path is formed,
   // before the search; a malformed path or unknown drive fails before it.

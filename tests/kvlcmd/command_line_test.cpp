@@ -66,23 +66,6 @@ TEST(CommandLine, NeedsSlashCFirstAndJoinsTheRest) {
   EXPECT_EQ(command_line_of(Args{"/CDIR"}), std::nullopt);
 }
 
-// A host that hands over the whole tail (Windows): the switch, then the
-// line exactly as typed after its one blank.
-TEST(CommandLine, ArgumentsOfAWholeTail) {
-  using Args = std::vector<std::string>;
-  const std::pair<std::string, Args> cases[] = {
-      {" /C DIR C:\\X >DIRS.LST", {"/C", "DIR C:\\X >DIRS.LST"}},
-      {"/C  DIR \"A  B\" ", {"/C", " DIR \"A  B\" "}},
-      {" \t/c DIR", {"/c", "DIR"}},
-      {" /C", {"/C"}},
-      {" /C ", {"/C", ""}},
-      {"   ", {}},
-      {"", {}},
-  };
-  for (const auto& [tail, arguments] : cases) EXPECT_EQ(arguments_of_tail(tail), arguments) << tail;
-  EXPECT_EQ(command_line_of(arguments_of_tail(" /C DIR  X >F")), "DIR  X >F");
-}
-
 TEST(CommandLine, CommandWordIgnoresCaseOnly) {
   EXPECT_TRUE(is_command("dir", "DIR"));
   EXPECT_TRUE(is_command("dIr", "DIR"));

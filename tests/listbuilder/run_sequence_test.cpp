@@ -101,6 +101,20 @@ TEST(RunSequence, UsageScreens) {
   }
 }
 
+// "/?" asks for the usage screen: no error row, status 0, nothing listed,
+// started or touched.
+TEST(RunSequence, HelpScreen) {
+  for (const std::string tail : {"/?", "  /?"}) {
+    Machine m;
+    m.system.files["DIRS.KVL"] = "earlier";
+    EXPECT_EQ(m.run(tail), 0) << tail;
+    EXPECT_EQ(m.system.output, help_screen());
+    EXPECT_EQ(m.system.files["DIRS.KVL"], "earlier");
+    EXPECT_FALSE(m.has("DIRS.LST"));
+    EXPECT_TRUE(m.system.started.empty());
+  }
+}
+
 // Whatever a step throws, a Failure or not, the run ends on the failure
 // screen and the end step puts the terminal back.
 TEST(RunSequence, AnyExceptionEndsOnTheFailureScreenWithTheTerminalFinished) {

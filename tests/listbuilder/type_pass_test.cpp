@@ -58,6 +58,16 @@ TEST(TypePass, TargetPathCopiedUnchanged) {
   EXPECT_EQ(list_file_for("A        ARJ\r\n", "C:\\PCB  "), "C:\\PCB  \\A.ARJ\r\n");
 }
 
+// A drive alone stands for its current directory, which the listing shows:
+// no "\" after it, or the line would name a file in the drive's root.
+TEST(TypePass, BareDriveNamesItsCurrentDirectory) {
+  EXPECT_EQ(list_file_for("A        ARJ\r\n", "C:"), "C:A.ARJ\r\n");
+  EXPECT_EQ(list_file_for("A        ARJ\r\n", "D:"), "D:A.ARJ\r\n");
+  EXPECT_EQ(list_file_for("A        ARJ\r\n", "C:."), "C:.\\A.ARJ\r\n");
+  EXPECT_EQ(list_file_for("A        ARJ\r\n", "C: "), "C: \\A.ARJ\r\n");
+  EXPECT_EQ(list_file_for("A        ARJ\r\n", "CD"), "CD\\A.ARJ\r\n");
+}
+
 TEST(TypePass, ProgressMessagesInPassOrder) {
   FakeSystem system;
   system.files["DIRS.LST"] = "A\r\n";

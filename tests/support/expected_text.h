@@ -14,6 +14,11 @@ inline std::string usage_lines() {
   return "Syntax:  KVL [drive/path]\r\n\r\n        Eg:  KVL C:\\PCB\\PCBUTIL\r\n\r\n\r\n";
 }
 
+// The usage screen asked for: the syntax and the example, no error row.
+inline std::string help_screen() {
+  return banner() + "Syntax:  KVL [drive/path]\r\n\r\n        Eg:  KVL C:\\PCB\\PCBUTIL\r\n\r\n";
+}
+
 inline std::string failure_screen(const std::string& target) {
   return banner() + usage_lines() + "KVL Error -->  \r\n " + target +
          "  :  Does not exist or is misspelled.\r\n";

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "platform/windows/command_line_arguments.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
@@ -47,18 +48,31 @@ class IgnoredInterrupts {
   IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
 };
 
+bool is_kvlcmd(const std::wstring& program) {
+  const std::size_t name = program.find_last_of(L"\\/:");
+  const std::wstring_view file =
+      std::wstring_view(program).substr(name == std::wstring::npos ? 0 : name + 1);
+  return ::CompareStringOrdinal(file.data(), static_cast<int>(file.size()), L"kvlcmd.exe", -1,
+                                TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 void WindowsSystem::run_program(const std::string& program,
                                 const std::vector<std::string>& arguments) {
   const std::wstring application = wide_from_utf8(program);
-  // The command tail as DOS passes it: the arguments after the quoted
-  // program, each after one blank, never quoted or split.
   std::wstring command_line =
       L"\"" + wide_from_utf8(arguments.empty() ? program : arguments[0]) + L"\"";
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    command_line += L' ';
-    command_line += wide_from_cp437(arguments[i]);
+  std::vector<std::wstring> tail;
+  for (std::size_t i = 1; i < arguments.size(); ++i) tail.push_back(wide_from_cp437(arguments[i]));
+  if (is_kvlcmd(application)) {
+    // kvlcmd.exe splits its command line as the C run-time does: quoted, the
+    // listing command reaches it whole, two blanks in a row included.
+    command_line += quoted_arguments(tail);
+  } else {
+    // The command tail as DOS passes it: the arguments after the quoted
+    // program, each after one blank, never quoted.
+    for (const std::wstring& argument : tail) command_line += L' ' + argument;
   }
 
   STARTUPINFOW startup{};

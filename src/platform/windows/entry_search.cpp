@@ -106,6 +106,18 @@ std::vector<DosEntry> list_directory(const std::wstring& directory, std::string_
   return result;
 }
 
+// The host ignores trailing blanks and dots of a path's last component
+// only; a directory on the way is named without them too, so that "DATA "
+// names one directory whether it is searched or listed.
+std::string_view without_trailing_blanks(std::string_view component) {
+  while (!component.empty() && component.back() == ' ') component.remove_suffix(1);
+  if (component.size() > 1 && component.back() == '.' && component != "..") {
+    component.remove_suffix(1);
+    while (!component.empty() && component.back() == ' ') component.remove_suffix(1);
+  }
+  return component;
+}
+
 }  // namespace
 
 std::optional<std::wstring> drive_directory(char drive) {
@@ -142,8 +154,9 @@ std::optional<std::wstring> search_directory(const SearchPath& path, std::size_t
   }
   for (std::size_t i = 0; i < count && i < path.components.size(); ++i) {
     // An empty component names nothing; the host would read "\\" as "\".
-    if (path.components[i].empty()) return std::nullopt;
-    directory += wide_from_cp437(path.components[i]);
+    const std::string_view component = without_trailing_blanks(path.components[i]);
+    if (component.empty()) return std::nullopt;
+    directory += wide_from_cp437(component);
     directory += L'\\';
   }
   return directory;

@@ -1,11 +1,10 @@
-// The Windows host's entry points. The command line is taken whole, as DOS
-// hands the tail to a program: no splitting, no quotes removed.
+// The Windows host's entry points. Both programs take their arguments as
+// the C run-time splits the command line; kvl joins them into its tail.
 
 #include "platform/host.h"
 
 #include <ctime>
 
-#include "dos/command_tail.h"
 #include "platform/windows/windows_system.h"
 
 namespace kvl {
@@ -14,9 +13,7 @@ std::unique_ptr<System> make_host_system() { return std::make_unique<WindowsSyst
 
 std::string host_command_tail(int, char**) { return WindowsSystem::command_tail(); }
 
-std::vector<std::string> host_arguments(int, char**) {
-  return arguments_of_tail(WindowsSystem::command_tail());
-}
+std::vector<std::string> host_arguments(int, char**) { return WindowsSystem::arguments(); }
 
 // The console back end puts the console back on Ctrl-C itself.
 void install_exit_handling(const std::string&) {}

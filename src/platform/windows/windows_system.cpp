@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "dos/command_tail.h"
 #include "dos/dos_names.h"
 #include "platform/hosted/buffer_sizes.h"
 #include "platform/trap.h"
+#include "platform/windows/command_line_arguments.h"
 #include "platform/windows/directory_lock.h"
 #include "platform/windows/entry_search.h"
 #include "platform/windows/handle.h"
@@ -51,20 +53,14 @@ std::wstring short_form(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring tail_of_command_line(std::wstring_view line) {
-  std::size_t at = 0;
-  if (!line.empty() && line[0] == L'"') {
-    std::size_t close = line.find(L'"', 1);
-    at = close == std::wstring_view::npos ? line.size() : close + 1;
-  } else {
-    while (at < line.size() && line[at] != L' ' && line[at] != L'\t') ++at;
-  }
-  return std::wstring(line.substr(at));
+std::vector<std::string> WindowsSystem::arguments() {
+  std::vector<std::string> arguments;
+  for (const std::wstring& argument : command_line_arguments(::GetCommandLineW()))
+    arguments.push_back(cp437_from_wide(argument, kOutsideCp437));
+  return arguments;
 }
 
-std::string WindowsSystem::command_tail() {
-  return cp437_from_wide(tail_of_command_line(::GetCommandLineW()), kOutsideCp437);
-}
+std::string WindowsSystem::command_tail() { return kvl::command_tail(arguments()); }
 
 std::vector<std::string> WindowsSystem::environment() {
   std::vector<std::string> entries;

@@ -13,10 +13,13 @@ namespace kvl {
 
 class WindowsSystem : public System {
  public:
-  // The process's command line after the program's name (skipped by the
-  // Windows rules), as DOS hands a program its command tail: not split
-  // into arguments, CP437, a character outside it as 1Ah (which fails the
-  // path check, as a control byte does).
+  // The process's arguments after the program's name, as the C run-time
+  // splits its command line (command_line_arguments), in CP437: a
+  // character outside it as 1Ah, which fails the path check as a control
+  // byte does.
+  static std::vector<std::string> arguments();
+  // The command tail: those arguments joined with single blanks, as on
+  // POSIX.
   static std::string command_tail();
 
   // Entries and the interpreter path are UTF-8: host text that is never
@@ -54,10 +57,5 @@ class WindowsSystem : public System {
   std::optional<CursorPosition> query_cursor_position(std::string_view request) override;
   void wait_for_key(std::string_view prompt) override;
 };
-
-// The command tail of a whole command line: what follows the program's
-// name, which ends at the closing quote when it begins with one, else at
-// the first blank or tab.
-std::wstring tail_of_command_line(std::wstring_view line);
 
 }  // namespace kvl

@@ -236,7 +236,8 @@ TEST_F(KvlExe, FailureScreenByteForByte) {
       {std::wstring(L" ") + missing + L":\\X",
        failure_screen(std::string(1, static_cast<char>(missing)) + ":\\X")},
       {L" DATA\\\u20AC", failure_screen("DATA\\\x1A")},
-      {L"\tDATA", failure_screen("\tDATA")},
+      // A tab separates arguments; in quotes it stays, and fails.
+      {L" \"\tDATA\"", failure_screen("\tDATA")},
   };
   for (const Case& c : cases) {
     Outcome out = kvl(c.tail);
@@ -301,19 +302,102 @@ TEST_F(KvlExe, ReadOnlyListFileFails) {
   EXPECT_TRUE(std::filesystem::exists(work / "DIRS.LST"));
 }
 
-// kvlcmd.exe takes its command line whole: blanks inside the argument and
-// quotes stay, so a quoted path names nothing.
-TEST_F(KvlExe, KvlcmdTakesTheLineWhole) {
-  const std::wstring kvlcmd = kKvl.substr(0, kKvl.rfind(L'\\')) + L"\\kvlcmd.exe";
-  Outcome out = run(kvlcmd, L" /C DIR DATA\\*.ZIP >OUT.LST", work);
+const std::wstring kKvlcmd = kKvl.substr(0, kKvl.rfind(L'\\')) + L"\\kvlcmd.exe";
+
+// kvlcmd.exe takes its arguments as the C run-time splits them: the
+// synopsis kvlcmd /C "DIR path >file" works, and so does the unquoted form.
+TEST_F(KvlExe, KvlcmdSplitsItsCommandLine) {
+  for (const std::wstring& tail : {std::wstring(L" /C \"DIR DATA\\*.ZIP >OUT.LST\""),
+                                   std::wstring(L" /C DIR DATA\\*.ZIP >OUT.LST"),
+                                   std::wstring(L" /C DIR \"DATA\"\\*.ZIP >OUT.LST")}) {
+    std::filesystem::remove(work / "OUT.LST");
+    Outcome out = run(kKvlcmd, tail, work);
+    EXPECT_EQ(out.status, 0u) << narrow(tail) << out.output;
+    const std::string listing = read(work / "OUT.LST");
+    EXPECT_NE(listing.find("\r\nPACK     ZIP"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\r\nSUB      ZIP <DIR>"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("NEWS"), std::string::npos) << listing;
+  }
+}
+
+// A path in quotes, as tab completion, PowerShell and "%~1" write it, is
+// the target path without its quotes; "" alone is an empty one.
+TEST_F(KvlExe, QuotedPaths) {
+  std::filesystem::create_directories(work / "My Dir");
+  write(work / "My Dir" / "a.zip");
+  Outcome out = kvl(L" \"my dir\"");
   EXPECT_EQ(out.status, 0u) << out.output;
-  const std::string listing = read(work / "OUT.LST");
-  EXPECT_NE(listing.find("\r\nPACK     ZIP"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("\r\nSUB      ZIP <DIR>"), std::string::npos) << listing;
-  EXPECT_EQ(listing.find("NEWS"), std::string::npos) << listing;
-  out = run(kvlcmd, L" /C DIR \"DATA\" >OUT.LST", work);
-  EXPECT_EQ(out.status, 1u);
-  EXPECT_NE(read(work / "OUT.LST").find("File not found"), std::string::npos);
+  EXPECT_EQ(read(work / "DIRS.KVL"), "MY DIR\\A.ZIP\r\n");
+
+  const std::string full = short_path(work);
+  out = kvl(L" \"" + (work / "My Dir").wstring() + L"\"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "DIRS.KVL"), full + "\\MY DIR\\A.ZIP\r\n");
+
+  out = kvl(L" \"\"");
+  EXPECT_EQ(out.status, 2u) << out.output;
+  EXPECT_TRUE(out.output.ends_with(banner() + usage_lines() + "KVL Error --> \r\n" +
+                                   " You must enter a valid drive and path.\r\n"))
+      << out.output;
+}
+
+// The blank cmd.exe leaves before a redirection (kvl DATA >LOG.TXT) is no
+// part of the path; a blank at its end that the user quoted names the same
+// directory in the path check and in kvlcmd's DIR; two blanks in a row
+// reach kvlcmd.exe as typed.
+TEST_F(KvlExe, BlanksInAndAfterThePath) {
+  Outcome out = kvl(L" DATA ");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "DIRS.KVL"), expected_list("DATA"));
+
+  out = kvl(L" \"DATA \"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "DIRS.KVL"), expected_list("DATA "));
+
+  std::filesystem::create_directories(work / "TWO  BLANKS");
+  std::filesystem::create_directories(work / "TWO BLANKS");
+  write(work / "TWO  BLANKS" / "TWO.ZIP");
+  write(work / "TWO BLANKS" / "ONE.ZIP");
+  out = kvl(L" \"two  blanks\"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "DIRS.KVL"), "TWO  BLANKS\\TWO.ZIP\r\n");
+}
+
+// Names with bytes 80h-FFh come after every ASCII name: bytes compare
+// unsigned.
+TEST_F(KvlExe, NamesWithHighBytesComeLast) {
+  std::filesystem::create_directories(work / "SORT");
+  for (const wchar_t* name : {L"\u00F1.zip", L"Z.ZIP", L"A.ZIP"}) write(work / "SORT" / name);
+  Outcome out = kvl(L" SORT");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "DIRS.KVL"), "SORT\\A.ZIP\r\nSORT\\Z.ZIP\r\nSORT\\\xA4.ZIP\r\n");
+}
+
+// "/?" asks for the usage screen: no error row, status 0, no file touched.
+// "--help" is a path here, as any other name.
+TEST_F(KvlExe, HelpScreen) {
+  write(work / "DIRS.KVL", "earlier");
+  Outcome out = kvl(L" /?");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(out.output, help_screen());
+  EXPECT_EQ(read(work / "DIRS.KVL"), "earlier");
+  EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
+
+  out = kvl(L" --help");
+  EXPECT_EQ(out.status, 1u) << out.output;
+  EXPECT_TRUE(out.output.ends_with(failure_screen("--HELP"))) << out.output;
+}
+
+// A drive alone lists its current directory: the lines name the files
+// there, "C:NEWS.TXT", not the drive's root.
+TEST_F(KvlExe, BareDriveNamesItsCurrentDirectory) {
+  const std::wstring drive = data.wstring().substr(0, 2);
+  Outcome out = run(kKvl, L" " + drive, data);
+  EXPECT_EQ(out.status, 0u) << out.output;
+  std::string expected = expected_list("DATA");
+  const std::string letter = upper(narrow(drive));
+  expected = std::regex_replace(expected, std::regex(R"(DATA\\)"), letter);
+  EXPECT_EQ(read(data / "DIRS.KVL"), expected);
 }
 
 }  // namespace

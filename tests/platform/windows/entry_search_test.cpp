@@ -88,6 +88,31 @@ TEST_F(EntrySearch, WildcardsByDosRulesOnDosNames) {
   EXPECT_NE(std::find(txt.begin(), txt.end(), long_short), txt.end());
 }
 
+// Search order takes each byte as unsigned: 80h-FFh after every ASCII byte.
+TEST_F(EntrySearch, NamesWithHighBytesComeAfterAscii) {
+  for (const wchar_t* name : {L"\u00F1.zip", L"Z.ZIP", L"A.ZIP", L"\u00E9"}) file(name);
+  WindowsSystem system;
+  EXPECT_EQ(names_of(find_all_entries(system, relative({"*.*"}))),
+            (std::vector<std::string>{".", "..", "A.ZIP", "Z.ZIP", "\x82", "\xA4.ZIP"}));
+}
+
+// A directory on the way is named with or without blanks (and a closing
+// dot) at its end, as the host names the last component: one that a search
+// finds is the one listed.
+TEST_F(EntrySearch, TrailingBlanksOfADirectoryOnTheWay) {
+  directory(L"DATA");
+  file(L"DATA\\IN.TXT");
+  WindowsSystem system;
+  for (const char* typed : {"DATA ", "DATA  ", "DATA.", "DATA. "}) {
+    EXPECT_EQ(names_of(find_all_entries(system, relative({typed}))),
+              std::vector<std::string>{"DATA"})
+        << typed;
+    EXPECT_EQ(names_of(find_all_entries(system, relative({typed, "*.*"}))),
+              (std::vector<std::string>{".", "..", "IN.TXT"}))
+        << typed;
+  }
+}
+
 TEST_F(EntrySearch, OneNameByItsLongOrShortSpellingShowsTheDosName) {
   directory(L"Program Data");
   file(L"Program Data\\inner.txt");

@@ -1,6 +1,5 @@
 // The program side of the real System on Windows: drives and per-drive
-// current directories, the command tail, environment, own directory, the
-// child process.
+// current directories, environment, own directory, the child process.
 
 #include "platform/windows/windows_system.h"
 
@@ -41,20 +40,6 @@ TEST_F(WindowsSystemTest, CurrentDirectoryOfEachDriveInItsDosForm) {
   EXPECT_EQ(system.current_directory(other), "WINDOWS");
   ASSERT_TRUE(::SetEnvironmentVariableW(variable, nullptr));
   EXPECT_EQ(system.current_directory(other), "");  // its root
-}
-
-TEST(WindowsCommandTail, TheProgramNameIsSkippedByTheWindowsRules) {
-  const std::pair<std::wstring, std::wstring> cases[] = {
-      {L"kvl.exe C:\\PCB", L" C:\\PCB"},
-      {L"\"C:\\Program Files\\KVL\\kvl.exe\" C:\\PCB", L" C:\\PCB"},
-      {L"kvl  \"C:\\A B\"  ", L"  \"C:\\A B\"  "},
-      {L"kvl\tC:\\X", L"\tC:\\X"},
-      {L"\"kvl.exe\"C:\\X", L"C:\\X"},
-      {L"kvl.exe", L""},
-      {L"\"unclosed C:\\X", L""},
-      {L"", L""},
-  };
-  for (const auto& [line, tail] : cases) EXPECT_EQ(tail_of_command_line(line), tail) << line.size();
 }
 
 TEST(WindowsSystemProgram, EnvironmentEntriesAsUtf8) {
