@@ -14,4 +14,5 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"
 ctest --preset release -j"$(nproc)"
 tests/packaging/check_install.sh build/release
+tests/scripts/check_try.sh
 scripts/test_windows.sh
