@@ -67,6 +67,10 @@ check_page() {
   [[ -z $out ]] || fail "mandoc -T lint on $page: $out"
   grep -q "^\.TH .*\"kvl $version\"" "$page" || fail "$page does not carry version $version"
   if grep -q '@[A-Z_]*@' "$page"; then fail "$page holds an unconfigured @VARIABLE@"; fi
+  # The POSIX text of a source that holds both hosts'.
+  if MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'Windows'; then
+    fail "$page tells of Windows"
+  fi
 }
 
 # The directory the run lists: the repository's sample when it holds files,

@@ -37,6 +37,17 @@ grep -q $'^NAME\r$' "$scratch/$folder/kvl.txt" || fail "kvl.txt is not the manua
 if grep -q $'\b' "$scratch/$folder/kvl.txt" "$scratch/$folder/kvlcmd.txt"; then
   fail "the manual pages hold overstrikes"
 fi
+# Written for Windows: its drives, short names, console and COMSPEC rule,
+# none of the POSIX page's paths, locks, terminals or signals.
+for text in "Paths on Windows" "short name" "cmd.exe" "Ctrl-Break" "THE PACKAGE"; do
+  grep -q "$text" "$scratch/$folder/kvl.txt" || fail "kvl.txt does not tell of: $text"
+done
+grep -q 'kvlcmd /C "DIR C:' "$scratch/$folder/kvlcmd.txt" || fail "kvlcmd.txt has no Windows example"
+for text in /srv flock TERM SIG statvfs; do
+  if grep -q -- "$text" "$scratch/$folder/kvl.txt" "$scratch/$folder/kvlcmd.txt"; then
+    fail "the manual pages tell of $text, which is POSIX's"
+  fi
+done
 
 # Unzipped, the programs need nothing of the build: kvl.exe finds
 # kvlcmd.exe beside itself.
