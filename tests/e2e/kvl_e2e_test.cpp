@@ -135,6 +135,20 @@ TEST_F(Fixture, BareDriveNamesItsCurrentDirectory) {
   EXPECT_EQ(work.read("DIRS.KVL"), "C:A.ZIP\r\n");
 }
 
+// Blanks (and then a dot) at the end of a component name the directory
+// that the path check found, in kvlcmd's DIR as well: its entries are
+// listed, not "File not found".
+TEST_F(Fixture, TrailingBlanksNameOneDirectoryInTheCheckAndTheListing) {
+  data.mkdir("Sub");
+  data.write("Sub/b.zip", "x");
+  for (const char* tail : {"/Sub ", "/Sub. ", " /Sub", "  /sub  "}) {
+    const std::string typed = data.path() + tail;
+    Outcome out = kvl({typed});
+    EXPECT_EQ(out.status, 0) << typed << out.output;
+    EXPECT_EQ(work.read("DIRS.KVL"), upper_ascii(typed) + "\\B.ZIP\r\n") << typed;
+  }
+}
+
 TEST_F(Fixture, FailureScreenFromThePathCheck) {
   // The current directory's line is written once the full path is formed,
   // before the search; a malformed path or unknown drive fails before it.
