@@ -28,7 +28,7 @@ std::vector<std::wstring> command_line_arguments(std::wstring_view line) {
     while (at < line.size() && (quoted || !is_separator(line[at]))) {
       if (line[at] == L'\\') {
         std::size_t backslashes = 0;
-        while (at < line.size() && line[at] == L'\\') ++backslashes, ++at;
+        for (; at < line.size() && line[at] == L'\\'; ++at) ++backslashes;
         if (at < line.size() && line[at] == L'"') {
           argument.append(backslashes / 2, L'\\');
           if (backslashes % 2 == 1) {
