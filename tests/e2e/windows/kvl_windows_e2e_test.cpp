@@ -329,10 +329,11 @@ TEST_F(KvlExe, QuotedPaths) {
   EXPECT_EQ(out.status, 0u) << out.output;
   EXPECT_EQ(read(work / "DIRS.KVL"), "MY DIR\\A.ZIP\r\n");
 
-  const std::string full = short_path(work);
-  out = kvl(L" \"" + (work / "My Dir").wstring() + L"\"");
+  // A whole path, as drag and drop writes it: the lines carry it as typed.
+  const std::wstring typed = (work / "My Dir").wstring();
+  out = kvl(L" \"" + typed + L"\"");
   EXPECT_EQ(out.status, 0u) << out.output;
-  EXPECT_EQ(read(work / "DIRS.KVL"), full + "\\MY DIR\\A.ZIP\r\n");
+  EXPECT_EQ(read(work / "DIRS.KVL"), upper(narrow(typed)) + "\\A.ZIP\r\n");
 
   out = kvl(L" \"\"");
   EXPECT_EQ(out.status, 2u) << out.output;
