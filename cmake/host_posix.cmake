@@ -17,6 +17,7 @@ set(KVL_HOST_PLATFORM_SOURCES
   src/platform/posix/local_time.cpp
   src/platform/posix/posix_file.cpp
   src/platform/posix/posix_system.cpp
+  src/platform/posix/terminal_hand_over.cpp
   src/platform/posix/terminal_query.cpp
   src/platform/posix/text_locale.cpp)
 set(KVL_HOST_CONSOLE_SOURCES

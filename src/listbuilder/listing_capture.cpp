@@ -63,13 +63,16 @@ void listing_capture(System& system, Console& console, std::string_view target_p
   console.release_for_child();
   // The console is taken back whether or not the interpreter started.
   Failure failure;
+  volatile ProgramEnd end = ProgramEnd::Exited;
   const bool started = run_trapped(
-      [&] {
-        system.run_program(interpreter, {interpreter, "/C", command});
-      },
+      [&] { end = system.run_program(interpreter, {interpreter, "/C", command}); },
       RaisePosition::ListingCaptureOther, failure);
   console.resume_after_child(output);
   if (!started) raise_failure(failure);
+  // Stopped part-way (Ctrl-C, a kill), its listing may be cut: never read
+  // as a whole one.
+  if (end == ProgramEnd::EndedBySignal)
+    raise_failure(FailureKind::PathFileAccess, RaisePosition::ListingInterpreterKilled);
 }
 
 }  // namespace kvl

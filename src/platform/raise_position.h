@@ -23,6 +23,7 @@ enum class RaisePosition : std::uint16_t {
   // No memory, or an exception that is no failure, while the interpreter
   // was started.
   ListingCaptureOther = 0x0021,
+  ListingInterpreterKilled = 0x0022,
   // The type passes' entry reader.
   EntryReadPastEnd = 0x0030,
   // The spent trap itself: no memory, or an exception that is no failure,
@@ -57,6 +58,10 @@ enum class RaisePosition : std::uint16_t {
   SpawnNoMemory = 0x0111,
   SpawnNotFound = 0x0112,
   SpawnFailed = 0x0113,
+  // A host's lock on the current directory: it can't be opened, or the run
+  // that started this one's interpreter holds it.
+  LockOpenError = 0x0114,
+  LockHeldByOuterRun = 0x0115,
   // A host's entry search: a directory listed that can't be read.
   ListDirectoryUnreadable = 0x0120,
   ListDirectoryReadError = 0x0121,

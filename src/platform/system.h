@@ -70,6 +70,11 @@ struct BufferSizes {
   std::size_t command_output = 0;  // kvlcmd's gathered output
 };
 
+// How a program that was started ended. A program ended by a signal (a
+// host's Ctrl-C end included) has not finished its work; any exit status
+// counts as an end, its value is not looked at.
+enum class ProgramEnd : std::uint8_t { Exited, EndedBySignal };
+
 // A held lock; destroying it releases the lock.
 class Lock {
  public:
@@ -88,9 +93,10 @@ class System {
   virtual InterpreterRule interpreter_rule() { return {}; }
   // Starts `program` with `arguments` (argv, argv[0] included) and a copy of
   // the environment, and waits for it without a time limit. Its exit status
-  // is not looked at. Raises when it can't be started.
-  virtual void run_program(const std::string& program,
-                           const std::vector<std::string>& arguments) = 0;
+  // is not looked at, only whether it ended by a signal. Raises when it
+  // can't be started.
+  virtual ProgramEnd run_program(const std::string& program,
+                                 const std::vector<std::string>& arguments) = 0;
 
   // -- the DOS view of the file system
   virtual char current_drive() = 0;
@@ -127,7 +133,10 @@ class System {
   // Waits until no other run holds the current directory, then holds an
   // exclusive advisory lock on it (the directory itself: no file is added)
   // until the result is destroyed. Nothing, and no wait, where the file
-  // system refuses the lock: the run goes on without it.
+  // system has no such lock: only then does the run go on without it.
+  // Raises where the directory can't be locked otherwise (it can be
+  // written but not read), and at once, without waiting, in a run started
+  // by the interpreter of the run that holds it (nested).
   virtual std::unique_ptr<Lock> lock_current_directory() = 0;
 
   virtual BufferSizes buffer_sizes() = 0;

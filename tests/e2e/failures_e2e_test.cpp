@@ -5,11 +5,14 @@
 // while a pass still holds the listing open, before that pass can end.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +129,9 @@ TEST_F(KvlFailures, FailureRows) {
       {"no_ordinary_listing_to_delete", feeding("next next next next :"), kFiveNames, true, 5},
       {"listing_gone_at_the_deletion", feeding("next next next next 'rm DIRS.LST'"), kFiveNames,
        false, 5},
+      // Ended by a signal, the interpreter may have cut its listing short.
+      {"interpreter_ended_by_a_signal", "cat five >DIRS.LST; kill -KILL $$\n", std::nullopt, true,
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -143,6 +149,93 @@ TEST_F(KvlFailures, FailureRows) {
       EXPECT_EQ(work.read("DIRS.KVL"), lines(*row.list_file));
     }
   }
+}
+
+// Whether process `pid` still runs (a zombie, ended but not waited for, has
+// stopped for good).
+bool running(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t state = text.rfind(") ");
+  return state != std::string::npos && text[state + 2] != 'Z' && text[state + 2] != 'X';
+}
+
+TEST_F(KvlFailures, SignalsSentToKvlReachEveryProcessTheInterpreterStarted) {
+  // The interpreter starts a helper that keeps writing DIRS.LST and ignores
+  // the keyboard's signals, as a shell's background command does; then it
+  // signals kvl, its parent. kvl passes the signal on to the interpreter's
+  // whole group, waits for the interpreter, and ends by the signal, with
+  // nothing of that group left running.
+  for (const char* signal : {"INT", "QUIT", "TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove_all(work / "DIRS.LST");
+    std::filesystem::remove_all(work / "helper");
+    const std::string script =
+        "(trap '' INT QUIT; i=0; while [ $i -lt 100 ]; do echo x >>DIRS.LST; i=$((i + 1)); "
+        "sleep 0.05; done) </dev/null >/dev/null 2>&1 &\n"
+        "echo $! >helper\n"
+        "cat five >>DIRS.LST; kill -" +
+        std::string(signal) + " $PPID; wait\n";
+    Outcome out = kvl(script);
+    const int number = std::string(signal) == "INT"    ? SIGINT
+                       : std::string(signal) == "QUIT" ? SIGQUIT
+                       : std::string(signal) == "TERM" ? SIGTERM
+                                                       : SIGHUP;
+    EXPECT_EQ(out.status, 128 + number) << out.output;
+    const std::string helper = work.read("helper");
+    ASSERT_FALSE(helper.empty());
+    EXPECT_FALSE(running(helper.substr(0, helper.find('\n')))) << "the helper still runs";
+    ::kill(std::stoi(helper), SIGKILL);
+  }
+}
+
+TEST_F(KvlFailures, ANestedRunInTheSameDirectoryFailsAtOnce) {
+  // The interpreter runs kvl in its own directory before it lists: that run
+  // can't have the lock while the outer one holds it, and fails at once
+  // rather than wait for ever; the outer run ends as it would have. In
+  // another directory a nested run is a run like any other.
+  work.mkdir("sub");
+  // The nested runs' own interpreter (this script again) only lists.
+  const std::string nested = "INNER=1 timeout 10 '" + kKvl + "' '" + listed + "'";
+  const std::string script = "[ -n \"$INNER\" ] && exec cat '" + (work / "five") + "' >DIRS.LST\n" +
+                             nested + " >nested.out; echo $? >nested.status\n" + "(cd sub && " +
+                             nested + " >/dev/null; echo $? >../sub.status)\n" +
+                             "cat five >DIRS.LST\n";
+  Outcome out = kvl(script);
+  EXPECT_EQ(out.status, 0) << out.output;
+  EXPECT_EQ(work.read("DIRS.KVL"), lines(kFiveNames));
+  EXPECT_EQ(work.read("nested.status"), "1\n");
+  EXPECT_TRUE(work.read("nested.out").ends_with(failure_screen(target())))
+      << work.read("nested.out");
+  EXPECT_EQ(work.read("sub.status"), "0\n");
+}
+
+TEST_F(KvlFailures, ACurrentDirectoryThatCannotBeReadIsAFailure) {
+  // Written but not read (-wx): the lock's directory can't be opened. The
+  // run is refused, never left unlocked to mix with another one there.
+  // Root reads any directory: the run is then made as nobody.
+  std::vector<std::string> as;
+  if (::geteuid() == 0) {
+    as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (!std::filesystem::exists(as[0])) GTEST_SKIP() << "no setpriv to run as nobody";
+  }
+  TempDir place;
+  ::chmod(place.path().c_str(), 0755);
+  const std::string current = place / "current";
+  ::mkdir(current.c_str(), 0333);
+  ::chmod(current.c_str(), 0333);
+  work.write_executable("interp", "#!/bin/sh\ncat '" + (work / "five") + "' >DIRS.LST\n");
+  ::chmod(work.path().c_str(), 0755);
+  ::chmod(data.path().c_str(), 0755);
+  std::vector<std::string> argv = as;
+  argv.push_back(kKvl);
+  argv.push_back(listed);
+  Outcome out = run_captured(argv, current, {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "interp")});
+  ::chmod(current.c_str(), 0755);
+  EXPECT_EQ(out.status, 1) << out.output;
+  EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+  EXPECT_FALSE(std::filesystem::exists(current + "/DIRS.KVL"));
+  EXPECT_FALSE(std::filesystem::exists(current + "/DIRS.LST"));
 }
 
 // Failures that need a file system of their own: a mount namespace of the

@@ -127,5 +127,19 @@ TEST(ListingCapture, InterpreterThatCannotStartIsAFailure) {
   EXPECT_THROW(listing_capture(system, console, "C:\\X"), Failure);
 }
 
+TEST(ListingCapture, InterpreterEndedBySignalIsAFailure) {
+  // Its listing may be cut where the signal came: never read as done.
+  FakeSystem system;
+  system.program_end = ProgramEnd::EndedBySignal;
+  Console console = make_test_console(system);
+  try {
+    listing_capture(system, console, "C:\\X");
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.position(), RaisePosition::ListingInterpreterKilled);
+  }
+  EXPECT_EQ(system.started.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kvl

@@ -89,12 +89,13 @@ void FakeSystem::check(FakeOp op, RaisePosition position) {
   if (std::optional<Failure> due = due_failure(op, position)) raise_failure(*due);
 }
 
-void FakeSystem::run_program(const std::string& program,
-                             const std::vector<std::string>& arguments) {
+ProgramEnd FakeSystem::run_program(const std::string& program,
+                                   const std::vector<std::string>& arguments) {
   check(FakeOp::RunProgram, RaisePosition::FakeRunProgram);
   started.push_back(arguments);
   started.back().insert(started.back().begin(), program);
   if (child) child(*this, arguments);
+  return program_end;
 }
 
 std::optional<std::string> FakeSystem::current_directory(char d) {

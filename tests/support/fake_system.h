@@ -47,6 +47,7 @@ class FakeSystem : public System {
   // Each program started: its path and argv. `child` runs in its place.
   std::vector<std::vector<std::string>> started;
   std::function<void(FakeSystem&, const std::vector<std::string>&)> child;
+  ProgramEnd program_end = ProgramEnd::Exited;  // how each program started ends
 
   char drive = 'C';
   std::string cwd = "PCB";  // the current directory of C:, DOS form without leading "\"
@@ -77,7 +78,8 @@ class FakeSystem : public System {
 
   std::vector<std::string> environment() override { return env; }
   std::string own_directory() override { return own_dir; }
-  void run_program(const std::string& program, const std::vector<std::string>& arguments) override;
+  ProgramEnd run_program(const std::string& program,
+                         const std::vector<std::string>& arguments) override;
   char current_drive() override { return drive; }
   std::optional<std::string> current_directory(char d) override;
   void find_entries(const SearchPath& path, EntryVisitor& visitor) override;

@@ -1,10 +1,10 @@
-// Signals on a terminal: Ctrl-C stops a hung interpreter and kvl goes on;
-// SIGINT and SIGQUIT sent to kvl while it waits for the interpreter are
-// ignored, SIGTERM and SIGHUP go on to the interpreter; SIGINT, SIGTERM and
-// SIGHUP end kvl with the terminal put back (attributes, scroll region,
-// cursor, input settings), by the signal itself. A hang-up ignored when kvl
-// starts stays ignored; SIGINT and SIGQUIT ignored then still reach the
-// interpreter at their defaults.
+// Signals on a terminal: the interpreter has the terminal while it runs, so
+// keys, Ctrl-C and Ctrl-\ reach it (an interpreter they end fails the run)
+// and Ctrl-Z stops the whole job; signals sent to kvl while it waits go on
+// to the interpreter's group; SIGINT, SIGTERM and SIGHUP end kvl with the
+// terminal put back (attributes, scroll region, cursor, input settings), by
+// the signal itself. A hang-up ignored when kvl starts stays ignored; SIGINT
+// and SIGQUIT ignored then still reach the interpreter at their defaults.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,6 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLightGreen = 10;
+
+bool shows_done(const ScreenShot& screen) {
+  for (int row = 1; row <= ScreenShot::kRows; ++row) {
+    if (screen.row_text(row).starts_with("Done processing, file saved as --> DIRS.KVL"))
+      return true;
+  }
+  return false;
+}
 
 class KvlSignals : public ::testing::Test {
  protected:
@@ -76,29 +84,69 @@ class KvlSignals : public ::testing::Test {
   std::string ignored_at_start_;
 };
 
-TEST_F(KvlSignals, CtrlCStopsTheInterpreterAndTheRunGoesOn) {
-  // The interpreter hangs before it writes the listing (in the shell's own
-  // read, so no second process can miss the ^C); ^C ends it, kvl goes on
-  // and finds no listing: the failure screen, not a killed kvl.
-  TerminalRun run = run_kvl("printf 'hung\\n'; read line; cat five >DIRS.LST", "hung", 0, "\x03");
-  EXPECT_EQ(run.end_signal, 0);
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.screen.row_text(2).find("KVL 1.2"), std::string::npos);
-  EXPECT_EQ(run.screen.row_text(10).find("KVL Error --> DATA  :  Does not exist or is misspelled."),
-            0u)
-      << run.screen.dump();
-  EXPECT_EQ(run.screen.cell(10, 1).foreground, kLightGreen);
-  EXPECT_FALSE(work_.exists("DIRS.LST"));
+TEST_F(KvlSignals, CtrlCOrCtrlBackslashStopsTheInterpreterAndTheRunFails) {
+  // The interpreter has written its listing and hangs (in the shell's own
+  // read, so no second process can miss the key); the key typed ends it,
+  // and kvl, which never gets it, finds the interpreter ended by a signal:
+  // a listing that may be cut. The failure screen, not "Done".
+  for (const char* key : {"\x03", "\x1c"}) {
+    SCOPED_TRACE(key[0] == 3 ? "^C" : "^\\");
+    TerminalRun run = run_kvl("cat five >DIRS.LST; printf 'hung\\n'; read line", "hung", 0, key);
+    EXPECT_EQ(run.end_signal, 0);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.screen.row_text(2).find("KVL 1.2"), std::string::npos);
+    EXPECT_EQ(
+        run.screen.row_text(10).find("KVL Error --> DATA  :  Does not exist or is misspelled."), 0u)
+        << run.screen.dump();
+    EXPECT_EQ(run.screen.cell(10, 1).foreground, kLightGreen);
+    EXPECT_TRUE(work_.exists("DIRS.LST"));
+  }
 }
 
-TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitAreIgnored) {
-  // The interpreter's parent is kvl itself.
-  TerminalRun run =
-      run_kvl("kill -INT $PPID; kill -QUIT $PPID; sleep 0.2; cat five >DIRS.LST", "", 0);
-  EXPECT_EQ(run.end_signal, 0);
+TEST_F(KvlSignals, KeysTypedReachTheInterpreter) {
+  TerminalRun run = run_kvl("printf 'ask\\n'; read line; echo \"$line\" >got; cat five >DIRS.LST",
+                            "ask", 0, "typed\r");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.screen.row_text(10).substr(0, 43), "Done processing, file saved as --> DIRS.KVL");
-  EXPECT_FALSE(work_.exists("DIRS.LST"));
+  EXPECT_EQ(work_.read("got"), "typed\n");
+  EXPECT_TRUE(shows_done(run.screen)) << run.screen.dump();
+}
+
+TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitGoOnToTheInterpreter) {
+  // The interpreter's parent is kvl itself; the signal comes back to the
+  // interpreter's group, which it ends, and then kvl by it.
+  for (int signal : {SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    TerminalRun run = run_kvl(
+        "cat five >DIRS.LST; kill -" + std::string(sigabbrev_np(signal)) + " $PPID; sleep 5", "",
+        0);
+    EXPECT_EQ(run.end_signal, signal);
+    EXPECT_TRUE(work_.exists("DIRS.LST"));
+  }
+}
+
+// Ctrl-Z while the interpreter has the terminal, under a shell with job
+// control: the interpreter's group stops, kvl's job with it; the shell gets
+// its terminal back, and after fg kvl gives it to the interpreter again,
+// which goes on, and the run ends as it would have.
+TEST_F(KvlSignals, CtrlZWhileTheInterpreterRunsStopsTheWholeJob) {
+  work_.write_executable("interp.sh", "#!/bin/sh\nprintf 'hung\\n'; sleep 1; cat five >DIRS.LST\n");
+  TerminalRequest request;
+  request.argv = {"/bin/bash", "-c",
+                  "set -m; " + std::string(KVL_BINARY) + " data; echo $? >stopped; fg >/dev/null"};
+  request.environment = {"COMSPEC=" + (work_ / "interp.sh")};
+  request.directory = work_.path();
+  request.prompt = "hung";
+  // Once the shell's sleep has started: a stop between its fork and its
+  // exec would leave the shell itself in the fork, never stopped.
+  request.keys_delay = std::chrono::milliseconds(200);
+  request.signal = SIGTSTP;
+  request.signal_to_foreground_job = true;
+  TerminalRun run = run_in_terminal(request);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0) << run.screen.dump();
+  EXPECT_EQ(work_.read("stopped"), "148\n");  // 128 + SIGTSTP: kvl stopped
+  EXPECT_TRUE(run.line_input_at_exit);
+  EXPECT_TRUE(shows_done(run.screen)) << run.screen.dump();
 }
 
 TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {

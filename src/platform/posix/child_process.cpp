@@ -8,6 +8,7 @@
 
 #include "platform/posix/errno_failure.h"
 #include "platform/posix/exit_signals.h"
+#include "platform/posix/terminal_hand_over.h"
 
 extern char** environ;
 
@@ -38,8 +39,10 @@ class SpawnAttributes {
     sigemptyset(&empty);
     if ((error = ::posix_spawnattr_setsigdefault(&attributes_, &defaults)) != 0 ||
         (error = ::posix_spawnattr_setsigmask(&attributes_, &empty)) != 0 ||
-        (error = ::posix_spawnattr_setflags(&attributes_,
-                                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)) != 0) {
+        (error = ::posix_spawnattr_setpgroup(&attributes_, 0)) != 0 ||
+        (error = ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF |
+                                                              POSIX_SPAWN_SETSIGMASK |
+                                                              POSIX_SPAWN_SETPGROUP)) != 0) {
       ::posix_spawnattr_destroy(&attributes_);
       raise(error);
     }
@@ -59,32 +62,81 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
-// SIGINT and SIGQUIT are ignored while the child runs, so that Ctrl-C stops
-// the child and not this program; the previous dispositions come back after.
-class IgnoredInterrupts {
+// The file actions of the spawn: the child takes the terminal's foreground
+// for its own new group before its exec, when there is a terminal to take.
+class SpawnActions {
  public:
-  IgnoredInterrupts() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &saved_interrupt_);
-    ::sigaction(SIGQUIT, &ignore, &saved_quit_);
+  explicit SpawnActions(int terminal) {
+    if (::posix_spawn_file_actions_init(&actions_) != 0)
+      raise_failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnAttributes);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35))
+    if (terminal >= 0 && ::posix_spawn_file_actions_addtcsetpgrp_np(&actions_, terminal) == 0)
+      takes_terminal_ = true;
+#else
+    (void)terminal;
+#endif
   }
-  ~IgnoredInterrupts() {
-    ::sigaction(SIGINT, &saved_interrupt_, nullptr);
-    ::sigaction(SIGQUIT, &saved_quit_, nullptr);
-  }
-  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
-  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+  bool takes_terminal() const { return takes_terminal_; }
 
  private:
-  struct sigaction saved_interrupt_ {};
-  struct sigaction saved_quit_ {};
+  posix_spawn_file_actions_t actions_;
+  bool takes_terminal_ = false;
 };
+
+// The child's group was stopped (Ctrl-Z typed while it had the terminal, or
+// a read of the terminal from the background): kvl's own job stops with it,
+// as it would were they one group, and when kvl goes on, so does the child,
+// with the terminal when kvl has it. A child stopped by anything else
+// (SIGSTOP) is left to whoever stopped it.
+void stop_with(pid_t child, int stop_signal, TerminalHandOver& terminal) {
+  if (stop_signal != SIGTSTP && stop_signal != SIGTTIN && stop_signal != SIGTTOU) return;
+  struct sigaction now {};
+  ::sigaction(stop_signal, nullptr, &now);
+  terminal.take_back();
+  // A read before the hand-over was done: the child goes on with it.
+  if (stop_signal != SIGTSTP && terminal.own_foreground()) {
+    terminal.give_to(child);
+    ::kill(-child, SIGCONT);
+    return;
+  }
+  // Ignored: kvl can't stop, nobody would make it go on; neither goes on
+  // to a read from the background it would only stop at again.
+  if (now.sa_handler == SIG_IGN) {
+    if (stop_signal == SIGTSTP) ::kill(-child, SIGCONT);
+    terminal.give_to(child);
+    return;
+  }
+  ::kill(0, stop_signal);  // kvl stops here until its job goes on
+  terminal.give_to(child);
+  ::kill(-child, SIGCONT);
+}
+
+// Waits until the child has ended, leaving it to be reaped; its stops are
+// followed on the way.
+siginfo_t wait_for_end(pid_t child, TerminalHandOver& terminal) {
+  for (;;) {
+    siginfo_t changed{};
+    if (::waitid(P_PID, static_cast<id_t>(child), &changed, WEXITED | WSTOPPED | WNOWAIT) < 0) {
+      if (errno == EINTR) continue;
+      changed.si_code = CLD_EXITED;  // not kvl's child: nothing to wait for
+      return changed;
+    }
+    if (changed.si_code != CLD_STOPPED && changed.si_code != CLD_TRAPPED) return changed;
+    siginfo_t consumed{};
+    ::waitid(P_PID, static_cast<id_t>(child), &consumed, WSTOPPED | WNOHANG);
+    stop_with(child, changed.si_status, terminal);
+  }
+}
 
 }  // namespace
 
-void run_child_program(const std::string& program, const std::vector<std::string>& arguments) {
+ProgramEnd run_child_program(const std::string& program,
+                             const std::vector<std::string>& arguments) {
   std::vector<std::string> copies(arguments);
   std::vector<char*> argv;
   argv.reserve(copies.size() + 1);
@@ -92,29 +144,39 @@ void run_child_program(const std::string& program, const std::vector<std::string
   argv.push_back(nullptr);
 
   SpawnAttributes attributes;
-  IgnoredInterrupts ignored;
+  TerminalHandOver terminal;
+  SpawnActions actions(terminal.descriptor());
   SignalsPassedOn passed_on;
   pid_t child = 0;
   // posix_spawn, not posix_spawnp: the path is used as given, never searched.
   int error =
-      ::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
+      ::posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
   if (error == ENOMEM) raise_failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnNoMemory);
   if (error == ENOENT) raise_failure(FailureKind::FileNotFound, RaisePosition::SpawnNotFound);
   if (error != 0) raise_errno(error, RaisePosition::SpawnFailed);
-
-  // SIGTERM, SIGHUP and the like go on to the child, and kvl ends by them
-  // only once the child has: no interpreter is left writing DIRS.LST
-  // behind kvl.
-  passed_on.pass_to(child);
-  siginfo_t ended{};
-  while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&
-         errno == EINTR) {
+  if (actions.takes_terminal()) {
+    terminal.taken_by_child();
+  } else {
+    terminal.give_to(child);
   }
+
+  // Every signal that would end kvl goes on to the child's whole group, and
+  // kvl ends by it only once the child has: nothing the interpreter started
+  // is left writing DIRS.LST behind kvl.
+  passed_on.pass_to(child);
+  const siginfo_t ended = wait_for_end(child, terminal);
   const int signal_number = passed_on.stop();
+  // The run ends here, by the signal or as a failure: nothing the
+  // interpreter started may go on writing DIRS.LST. The child is not reaped
+  // yet, so its group's number is still its own.
+  const bool ended_by_signal = ended.si_code != CLD_EXITED;
+  if (signal_number != 0 || ended_by_signal) ::kill(-child, SIGKILL);
+  terminal.take_back();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (signal_number != 0) end_by_signal(signal_number);
+  return ended_by_signal ? ProgramEnd::EndedBySignal : ProgramEnd::Exited;
 }
 
 }  // namespace kvl

@@ -3,13 +3,20 @@
 // itself, so that no lock file is added to it.
 
 #include <memory>
+#include <string>
 
 #include "platform/system.h"
 
 namespace kvl {
 
-// Waits for, then holds, the lock on the directory `path`; nothing when the
-// directory can't be opened or its file system refuses the lock.
+// The environment entry that names the run holding a directory's lock
+// while its interpreter runs.
+inline constexpr char kRunMarkName[] = "KVL_RUN_LOCK";
+
+// Waits for, then holds, the lock on the directory `path`; nothing when its
+// file system has no such lock. Raises when the directory can't be opened
+// (it can be written but not read), and at once when the run whose
+// interpreter started this one holds it.
 std::unique_ptr<Lock> lock_directory(const char* path);
 
 }  // namespace kvl

@@ -16,10 +16,6 @@ namespace {
 constexpr int kEndingSignals[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2,
                                   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
-// The keyboard's interrupts stay with the child: kvl ignores them while it
-// waits. The others go on to it.
-bool passed_on(int signal_number) { return signal_number != SIGINT && signal_number != SIGQUIT; }
-
 // Read from the handler, so fixed buffers and flags only; the signal fences
 // keep the compiler from moving a write of the data past its flag.
 char g_reset[256];
@@ -28,7 +24,7 @@ termios g_input_settings;
 termios g_changed_settings;  // what kvl set, again after a stop
 int g_input_descriptor = -1;
 volatile sig_atomic_t g_input_changed = 0;
-volatile sig_atomic_t g_child = 0;      // the child signals are passed on to, or 0
+volatile sig_atomic_t g_child = 0;      // the process group signals are passed on to, or 0
 volatile sig_atomic_t g_passed_on = 0;  // the first signal passed on
 sigset_t g_ignored_from_start;
 volatile sig_atomic_t g_continued = 0;  // times stopped and continued
@@ -57,9 +53,12 @@ void put_terminal_back() {
 }
 
 extern "C" void on_ending_signal(int signal_number) {
-  const pid_t child = static_cast<pid_t>(g_child);
-  if (child > 0 && passed_on(signal_number)) {
-    ::kill(child, signal_number);
+  const pid_t group = static_cast<pid_t>(g_child);
+  if (group > 0) {
+    // A stopped group would only act on it once continued, as a shell's
+    // kill does it.
+    ::kill(-group, signal_number);
+    ::kill(-group, SIGCONT);
     if (g_passed_on == 0) g_passed_on = signal_number;
     return;
   }
@@ -154,9 +153,7 @@ void end_by_signal(int signal_number) { put_terminal_back_and_end(signal_number)
 
 SignalsPassedOn::SignalsPassedOn() {
   sigemptyset(&held_);
-  for (int signal_number : kEndingSignals) {
-    if (passed_on(signal_number)) sigaddset(&held_, signal_number);
-  }
+  for (int signal_number : kEndingSignals) sigaddset(&held_, signal_number);
   hold(held_, SIG_BLOCK, &previous_mask_);
 }
 

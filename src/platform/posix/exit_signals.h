@@ -5,9 +5,9 @@
 // SIGALRM, ...; not the faults such as SIGSEGV) end the program after the
 // terminal's input settings, attributes, scroll region and cursor have
 // been put back, and then by the signal itself, so that the caller's wait
-// status tells what happened. While the interpreter runs, SIGINT and
-// SIGQUIT are ignored (they reach it from the keyboard), and the others
-// are passed on to it, kvl ending only once it has. A signal ignored when
+// status tells what happened. While the interpreter runs, they are passed
+// on to its process group, kvl ending only once the interpreter has (keys
+// typed at the terminal reach that group itself). A signal ignored when
 // kvl started stays ignored (nohup).
 
 #include <signal.h>
@@ -40,10 +40,11 @@ unsigned long times_continued();
 // action restored, the signal raised again.
 [[noreturn]] void end_by_signal(int signal_number);
 
-// The signals passed on to a child (SIGTERM, SIGHUP, ...): held back from
-// construction (none may slip in between the spawn and knowing the child),
-// passed on to the child from pass_to() to stop(), and back to ending kvl
-// after destruction.
+// The signals passed on to a child's process group (SIGINT, SIGTERM,
+// SIGHUP, ...): held back from construction (none may slip in between the
+// spawn and knowing the child), passed on to the group of the child, its
+// leader, from pass_to() to stop(), and back to ending kvl after
+// destruction.
 class SignalsPassedOn {
  public:
   SignalsPassedOn();

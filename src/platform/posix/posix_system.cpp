@@ -85,9 +85,9 @@ std::string PosixSystem::own_directory() {
   return ".";
 }
 
-void PosixSystem::run_program(const std::string& program,
-                              const std::vector<std::string>& arguments) {
-  run_child_program(program, arguments);
+ProgramEnd PosixSystem::run_program(const std::string& program,
+                                    const std::vector<std::string>& arguments) {
+  return run_child_program(program, arguments);
 }
 
 char PosixSystem::current_drive() { return 'C'; }

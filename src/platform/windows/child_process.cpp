@@ -22,6 +22,10 @@ std::atomic<ULONGLONG> wait_ended{0};
 // wait has ended (under wine, seen often). It is ignored too.
 constexpr ULONGLONG kLateInterruptMs = 500;
 
+// STATUS_CONTROL_C_EXIT: the exit code of a process ended by Ctrl-C or
+// Ctrl-Break.
+constexpr DWORD kControlCExit = 0xC000013AUL;
+
 BOOL WINAPI ignore_interrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   const bool ignored = waiting || ::GetTickCount64() - wait_ended < kLateInterruptMs;
@@ -58,8 +62,8 @@ bool is_kvlcmd(const std::wstring& program) {
 
 }  // namespace
 
-void WindowsSystem::run_program(const std::string& program,
-                                const std::vector<std::string>& arguments) {
+ProgramEnd WindowsSystem::run_program(const std::string& program,
+                                      const std::vector<std::string>& arguments) {
   const std::wstring application = wide_from_utf8(program);
   std::wstring command_line =
       L"\"" + wide_from_utf8(arguments.empty() ? program : arguments[0]) + L"\"";
@@ -89,6 +93,12 @@ void WindowsSystem::run_program(const std::string& program,
   Handle child(process.hProcess);
   Handle thread(process.hThread);
   ::WaitForSingleObject(child.get(), INFINITE);
+  // What a signal's end is on POSIX: the console's Ctrl-C or Ctrl-Break
+  // ended it. Any other exit code is the program's own, not looked at.
+  DWORD code = 0;
+  if (::GetExitCodeProcess(child.get(), &code) && code == kControlCExit)
+    return ProgramEnd::EndedBySignal;
+  return ProgramEnd::Exited;
 }
 
 }  // namespace kvl

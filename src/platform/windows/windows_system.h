@@ -29,7 +29,8 @@ class WindowsSystem : public System {
   InterpreterRule interpreter_rule() override { return {"kvlcmd.exe", '\\', true}; }
   // `program` and arguments[0] are host paths (UTF-8); the rest is DOS text
   // (the listing command), passed on as it is, after the quoted program.
-  void run_program(const std::string& program, const std::vector<std::string>& arguments) override;
+  ProgramEnd run_program(const std::string& program,
+                         const std::vector<std::string>& arguments) override;
 
   char current_drive() override;
   std::optional<std::string> current_directory(char drive) override;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "platform/failure.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/posix_system.h"
 #include "support/scratch_directory.h"
@@ -47,9 +51,43 @@ TEST_F(DirectoryLocks, NotPassedOnToAProgram) {
   EXPECT_EQ(("\n" + fds).find("\n" + directory + "\n"), std::string::npos) << fds;
 }
 
-TEST_F(DirectoryLocks, NoLockWithoutADirectory) {
-  // The run goes on without one; nothing waits.
-  EXPECT_EQ(lock_directory("missing"), nullptr);
+TEST_F(DirectoryLocks, ADirectoryThatCannotBeOpenedIsAFailure) {
+  // Never unlocked silently: another run could not tell.
+  EXPECT_THROW(lock_directory("missing"), Failure);
+}
+
+// The mark a run's interpreter inherits, as the lock sets it.
+std::string mark_while_held(const char* path) {
+  std::unique_ptr<Lock> lock = lock_directory(path);
+  const char* mark = ::getenv(kRunMarkName);
+  return mark ? mark : "";
+}
+
+TEST_F(DirectoryLocks, ANestedRunFailsAtOnceWhereAnotherWaits) {
+  ASSERT_EQ(::getenv(kRunMarkName), nullptr);
+  const std::string mark = mark_while_held(".");
+  ASSERT_EQ(mark.substr(0, mark.find(':')), std::to_string(::getpid()));
+  EXPECT_EQ(::getenv(kRunMarkName), nullptr);  // gone with the lock
+
+  // The outer run (here the test's parent, a process that is there) holds
+  // the lock; this run inherited its mark.
+  Descriptor outer(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_EQ(::flock(outer.get(), LOCK_EX), 0);
+  const std::string inherited = std::to_string(::getppid()) + mark.substr(mark.find(':'));
+  ::setenv(kRunMarkName, inherited.c_str(), 1);
+  try {
+    lock_directory(".");
+    ADD_FAILURE() << "locked";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.position(), RaisePosition::LockHeldByOuterRun);
+  }
+  // Another directory's mark, or none that is held: the lock is taken.
+  directory("other");
+  EXPECT_NE(lock_directory("other"), nullptr);
+  outer.reset();
+  EXPECT_NE(lock_directory("."), nullptr);
+  EXPECT_EQ(::getenv(kRunMarkName), inherited);  // the inherited mark back
+  ::unsetenv(kRunMarkName);
 }
 
 }  // namespace
