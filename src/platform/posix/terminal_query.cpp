@@ -18,6 +18,8 @@ namespace kvl {
 namespace {
 
 constexpr int kReplyTimeoutMs = 200;
+// How long a late answer is still waited for, to be read and dropped.
+constexpr int kLateReplyMs = 1000;
 
 // Input without echo, byte by byte; the old settings come back at scope end.
 // ISIG is off too, so that a Ctrl-C typed meanwhile is a byte and cannot end
@@ -74,6 +76,46 @@ bool input_pending(int descriptor) {
   return ::ioctl(descriptor, FIONREAD, &waiting) != 0 || waiting > 0;
 }
 
+// Whether `bytes` can be the start of "ESC [ row ; col R" (at most 4 digits
+// each).
+bool begins_cursor_reply(std::string_view bytes) {
+  int field = 0;
+  int digits = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (i == 0) {
+      if (c != '\x1b') return false;
+    } else if (i == 1) {
+      if (c != '[') return false;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits > 4) return false;
+    } else if (c == ';' && field == 0 && digits > 0) {
+      field = 1;
+      digits = 0;
+    } else if (c == 'R' && field == 1 && digits > 0) {
+      return i + 1 == bytes.size();
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts bytes read from the terminal back into its input, as if typed again,
+// ahead of what waits there still (that is read and put back after them).
+// Where the host refuses that (a hardened kernel), they are lost.
+void give_back(int terminal, std::string bytes) {
+  int waiting = 0;
+  if (::ioctl(terminal, FIONREAD, &waiting) == 0 && waiting > 0) {
+    std::string rest(static_cast<std::size_t>(waiting), '\0');
+    const ssize_t got = ::read(terminal, rest.data(), rest.size());
+    if (got > 0) bytes.append(rest.data(), static_cast<std::size_t>(got));
+  }
+  for (char byte : bytes) {
+    if (::ioctl(terminal, TIOCSTI, &byte) != 0) return;
+  }
+}
+
 }  // namespace
 
 // Numbers of more than 4 digits are not an answer any terminal gives.
@@ -115,10 +157,13 @@ std::optional<CursorPosition> query_terminal_cursor(std::string_view request) {
     return std::nullopt;
   }
 
+  // The answer is used when it comes in time; one that comes later, until
+  // the late limit, is still read, so that it is never left for whatever
+  // reads the terminal next (a shell would take it as typed).
+  const long long asked = now_ms();
   std::string reply;
-  const long long deadline = now_ms() + kReplyTimeoutMs;
-  while (reply.size() < 16 && (reply.empty() || reply.back() != 'R')) {
-    long long left = deadline - now_ms();
+  while (reply.empty() || reply.back() != 'R') {
+    long long left = asked + kLateReplyMs - now_ms();
     if (left <= 0) return std::nullopt;
     pollfd waiting{tty.get(), POLLIN, 0};
     int ready = ::poll(&waiting, 1, static_cast<int>(left));
@@ -129,7 +174,14 @@ std::optional<CursorPosition> query_terminal_cursor(std::string_view request) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return std::nullopt;
     reply += byte;
+    if (!begins_cursor_reply(reply)) {
+      // Typed keys, not an answer: they go back to the input, for the next
+      // reader, and nothing more is read.
+      give_back(tty.get(), reply);
+      return std::nullopt;
+    }
   }
+  if (now_ms() - asked > kReplyTimeoutMs) return std::nullopt;
   return parse_cursor_reply(reply);
 }
 

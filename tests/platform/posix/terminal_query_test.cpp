@@ -165,6 +165,32 @@ std::string left_to_read() {
   return std::string("left:") + std::string(left, got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
+// The answer comes too late to be used, or keys are typed in its place:
+// the late answer is read all the same, never left for the next reader
+// (a shell would take it as typed), and the keys stay for that reader.
+TEST(TerminalQuery, ALateAnswerIsReadAndTypedKeysStay) {
+  const struct {
+    const char* typed;
+    int after_ms;
+    const char* report;
+  } cases[] = {
+      {"\x1b[7;12R", 300, "none left: restored"},
+      {"ab", 50, "none left:ab restored"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    Pty pty([] {
+      std::string asked = query_report();  // first, then what is left
+      return asked + " " + left_to_read();
+    });
+    ASSERT_TRUE(pty.started());
+    EXPECT_EQ(pty.received(4), "\x1b[6n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
+    pty.type(c.typed);
+    EXPECT_EQ(pty.report(), c.report);
+  }
+}
+
 // Keys typed ahead, a whole line or one still being typed, are no answer:
 // there is no query, and the keys stay for the next reader.
 TEST(TerminalQuery, TypedAheadInputIsLeftAloneAndNotAsked) {
