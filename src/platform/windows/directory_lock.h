@@ -13,8 +13,13 @@ namespace kvl {
 // or long names, any case) gives the same name.
 std::wstring directory_lock_name(const std::wstring& directory);
 
+// The environment entry that names the run holding a directory's lock
+// while its interpreter runs.
+inline constexpr wchar_t kRunMarkName[] = L"KVL_RUN_LOCK";
+
 // Waits for, then holds, the lock on `directory`; nothing when the host
-// refuses the mutex.
+// refuses the mutex. Raises at once when the run whose interpreter started
+// this one holds it.
 std::unique_ptr<Lock> lock_directory(const std::wstring& directory);
 
 }  // namespace kvl

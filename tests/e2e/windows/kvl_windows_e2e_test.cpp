@@ -291,6 +291,27 @@ TEST_F(KvlExe, RunsInOneDirectoryTakeTurns) {
   EXPECT_EQ(read(work / "LOG.TXT"), "start\nend\nstart\nend\n");
 }
 
+// A run started by the interpreter of a run in the same directory fails at
+// once instead of waiting for ever for the outer run's lock; the outer run
+// ends as it would have.
+TEST_F(KvlExe, ANestedRunInTheSameDirectoryFailsAtOnce) {
+  Outcome out = kvl(L" DATA", {L"COMSPEC=" + kLister, L"KVL_LISTER_NESTED=" + kKvl});
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(read(work / "NESTED.TXT"), "1");
+  EXPECT_EQ(read(work / "DIRS.KVL"),
+            "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
+}
+
+// An interpreter ended by Ctrl-C (its exit code says so) may have cut its
+// listing short: the run fails. Any other exit code is not looked at.
+TEST_F(KvlExe, AnInterpreterEndedByCtrlCFailsTheRun) {
+  Outcome out = kvl(L" DATA", {L"COMSPEC=" + kLister, L"KVL_LISTER_EXIT=3221225786"});
+  EXPECT_EQ(out.status, 1u) << out.output;
+  EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
+  EXPECT_TRUE(std::filesystem::exists(work / "DIRS.LST"));
+  EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
+}
+
 // A read-only DIRS.KVL refuses the list file, as on DOS.
 TEST_F(KvlExe, ReadOnlyListFileFails) {
   write(work / "DIRS.KVL", "kept");

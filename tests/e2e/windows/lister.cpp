@@ -2,7 +2,7 @@
 // writes lines to standard output (and, with KVL_LISTER_CTRL_C set, sends
 // Ctrl-C and waits for it), records the command line it got in
 // ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
-// and ends with status 7.
+// and ends with status 7 (or KVL_LISTER_EXIT).
 
 #include <windows.h>
 
@@ -41,6 +41,35 @@ int main() {
     ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     ::Sleep(INFINITE);
   }
+  // With KVL_LISTER_NESTED=<kvl.exe>: that program is run on DATA here, at
+  // most 10 s, without this variable; its exit status, or "timeout", goes
+  // to NESTED.TXT.
+  if (const char* nested = std::getenv("KVL_LISTER_NESTED")) {
+    std::string program(nested);
+    ::SetEnvironmentVariableA("KVL_LISTER_NESTED", nullptr);
+    std::string command = "\"" + program + "\" DATA";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string result = "not started";
+    if (::CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         nullptr, &startup, &process)) {
+      if (::WaitForSingleObject(process.hProcess, 10000) == WAIT_TIMEOUT) {
+        ::TerminateProcess(process.hProcess, 99);
+        result = "timeout";
+      } else {
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        result = std::to_string(code);
+      }
+      ::CloseHandle(process.hProcess);
+      ::CloseHandle(process.hThread);
+    }
+    if (std::FILE* file = std::fopen("NESTED.TXT", "wb")) {
+      std::fputs(result.c_str(), file);
+      std::fclose(file);
+    }
+  }
   if (std::FILE* args = std::fopen("ARGS.TXT", "wb")) {
     std::fwrite(utf8.data(), 1, utf8.size(), args);
     std::fclose(args);
@@ -56,5 +85,8 @@ int main() {
     std::fwrite(listing, 1, sizeof listing - 1, out);
     std::fclose(out);
   }
+  // With KVL_LISTER_EXIT=N: that exit code, after the listing.
+  if (const char* code = std::getenv("KVL_LISTER_EXIT"))
+    return static_cast<int>(std::strtoul(code, nullptr, 10));
   return 7;
 }
