@@ -65,7 +65,9 @@ void listing_capture(System& system, Console& console, std::string_view target_p
   Failure failure;
   volatile ProgramEnd end = ProgramEnd::Exited;
   const bool started = run_trapped(
-      [&] { end = system.run_program(interpreter, {interpreter, "/C", command}); },
+      [&] {
+        end = system.run_program(interpreter, {interpreter, "/C", command});
+      },
       RaisePosition::ListingCaptureOther, failure);
   console.resume_after_child(output);
   if (!started) raise_failure(failure);
