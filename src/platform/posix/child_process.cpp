@@ -95,8 +95,6 @@ class SpawnActions {
 // (SIGSTOP) is left to whoever stopped it.
 void stop_with(pid_t child, int stop_signal, TerminalHandOver& terminal) {
   if (stop_signal != SIGTSTP && stop_signal != SIGTTIN && stop_signal != SIGTTOU) return;
-  struct sigaction now {};
-  ::sigaction(stop_signal, nullptr, &now);
   terminal.take_back();
   // A read before the hand-over was done: the child goes on with it.
   if (stop_signal != SIGTSTP && terminal.own_foreground()) {
@@ -104,14 +102,10 @@ void stop_with(pid_t child, int stop_signal, TerminalHandOver& terminal) {
     ::kill(-child, SIGCONT);
     return;
   }
-  // Ignored: kvl can't stop, nobody would make it go on; neither goes on
-  // to a read from the background it would only stop at again.
-  if (now.sa_handler == SIG_IGN) {
-    if (stop_signal == SIGTSTP) ::kill(-child, SIGCONT);
-    terminal.give_to(child);
-    return;
-  }
-  ::kill(0, stop_signal);  // kvl stops here until its job goes on
+  // kvl can't stop (the stop ignored, or no shell to make it go on): a
+  // refused Ctrl-Z, the child goes on; a child that read from the
+  // background would only stop again, and is left as it is.
+  if (!stop_own_job(stop_signal) && stop_signal != SIGTSTP) return;
   terminal.give_to(child);
   ::kill(-child, SIGCONT);
 }

@@ -28,6 +28,7 @@ volatile sig_atomic_t g_child = 0;      // the process group signals are passed 
 volatile sig_atomic_t g_passed_on = 0;  // the first signal passed on
 sigset_t g_ignored_from_start;
 volatile sig_atomic_t g_continued = 0;  // times stopped and continued
+volatile sig_atomic_t g_went_on = 0;    // a SIGCONT came during stop_own_job
 
 void put_terminal_back() {
   if (g_input_changed) ::tcsetattr(g_input_descriptor, TCSANOW, &g_input_settings);
@@ -87,6 +88,8 @@ extern "C" void on_stop(int) {
   g_continued = g_continued + 1;
   errno = saved_errno;
 }
+
+extern "C" void note_going_on(int) { g_went_on = 1; }
 
 void hold(const sigset_t& signals, int how, sigset_t* previous = nullptr) {
   ::sigprocmask(how, &signals, previous);
@@ -150,6 +153,21 @@ bool ignored_from_start(int signal_number) {
 }
 
 void end_by_signal(int signal_number) { put_terminal_back_and_end(signal_number); }
+
+bool stop_own_job(int stop_signal) {
+  g_went_on = 0;
+  struct sigaction noting {};
+  noting.sa_handler = note_going_on;
+  noting.sa_flags = SA_RESTART;
+  sigemptyset(&noting.sa_mask);
+  struct sigaction before {};
+  ::sigaction(SIGCONT, &noting, &before);
+  // kvl stops before kill returns, and the SIGCONT that makes it go on is
+  // handled before it does.
+  ::kill(0, stop_signal);
+  ::sigaction(SIGCONT, &before, nullptr);
+  return g_went_on != 0;
+}
 
 SignalsPassedOn::SignalsPassedOn() {
   sigemptyset(&held_);

@@ -36,6 +36,13 @@ void restore_input_settings_on_exit(int descriptor, const termios* settings,
 // may have changed meanwhile, and what it shows.
 unsigned long times_continued();
 
+// Stops kvl's whole process group by `stop_signal` (SIGTSTP: the terminal
+// put back first, as on Ctrl-Z), as the terminal would have had the
+// interpreter been in that group. Whether kvl was stopped and has gone on:
+// not where the signal is ignored, or where the group is orphaned (no shell
+// to make it go on), which discards it.
+bool stop_own_job(int stop_signal);
+
 // Ends the program as the signal would have: terminal put back, default
 // action restored, the signal raised again.
 [[noreturn]] void end_by_signal(int signal_number);

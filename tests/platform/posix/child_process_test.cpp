@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/failure.h"
 #include "platform/posix/posix_system.h"
@@ -35,8 +36,9 @@ TEST_F(ChildProcess, RunsTheProgramWithItsArgumentsAndTheEnvironment) {
   system.run_program("/bin/true", {"true"});
 }
 
-// The parent ignores SIGINT and SIGQUIT while it waits, and SIGPIPE for the
-// whole run; the child gets them all back at their defaults, unblocked.
+// The parent may ignore SIGINT (a background job) and SIGPIPE (the whole
+// run); the child gets them all back at their defaults, unblocked, and the
+// parent keeps its own.
 TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -67,6 +69,20 @@ TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
     EXPECT_EQ(ignored & (1ull << (signal_number - 1)), 0u)
         << "signal " << signal_number << " ignored";
   }
+}
+
+// The child leads a process group of its own, so that a signal can reach
+// everything it starts; it ended by a signal or by exiting, whatever its
+// exit status.
+TEST_F(ChildProcess, AGroupOfItsOwnAndHowItEnded) {
+  EXPECT_EQ(system.run_program("/bin/sh",
+                               {"sh", "-c", "cut -d' ' -f5 /proc/$$/stat >group; echo $$ >pid"}),
+            ProgramEnd::Exited);
+  EXPECT_EQ(std::stol(content("group")), std::stol(content("pid")));
+  EXPECT_NE(std::stol(content("group")), static_cast<long>(::getpgrp()));
+  EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", "exit 3"}), ProgramEnd::Exited);
+  EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", "kill -KILL $$"}),
+            ProgramEnd::EndedBySignal);
 }
 
 TEST_F(ChildProcess, OpenFilesAreNotPassedOn) {
