@@ -78,6 +78,7 @@ enum class RaisePosition : std::uint16_t {
   FakeDelete = 0xF009,
   FakeDeleteNotFound = 0xF00A,
   FakeFindEntries = 0xF00B,
+  FakeLockDirectory = 0xF00C,
 };
 
 }  // namespace kvl

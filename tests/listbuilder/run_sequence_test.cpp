@@ -162,6 +162,15 @@ TEST(RunSequence, DirectoryLockHeldFromTheCaptureToTheEnd) {
   refused.system.lock_refused = true;
   EXPECT_EQ(refused.run("C:\\PCB\\PCBUTIL"), 0);
   EXPECT_EQ(refused.system.files["DIRS.KVL"], kListFile);
+
+  // Where it can't be had otherwise (a directory that can't be read, a run
+  // nested in the same directory): the failure screen, and no interpreter.
+  Machine failed;
+  failed.system.fail(FakeOp::LockDirectory, FailureKind::PermissionDenied);
+  EXPECT_EQ(failed.run("C:\\PCB\\PCBUTIL"), 1);
+  EXPECT_TRUE(failed.system.output.ends_with(failure_screen("C:\\PCB\\PCBUTIL")));
+  EXPECT_TRUE(failed.system.started.empty());
+  EXPECT_TRUE(failed.system.files.empty());
 }
 
 TEST(RunSequence, EmptyComponentFailsAtTheSearch) {

@@ -166,6 +166,7 @@ class FakeLock : public Lock {
 }  // namespace
 
 std::unique_ptr<Lock> FakeSystem::lock_current_directory() {
+  check(FakeOp::LockDirectory, RaisePosition::FakeLockDirectory);
   ++locks_taken;
   if (lock_refused) return nullptr;
   return std::make_unique<FakeLock>(lock_held);

@@ -23,6 +23,7 @@ enum class FakeOp {
   Delete,
   RunProgram,
   FindEntries,
+  LockDirectory,
 };
 
 class FakeSystem : public System {
