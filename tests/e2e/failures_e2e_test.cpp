@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/dos_names.h"
@@ -151,13 +153,19 @@ TEST_F(KvlFailures, FailureRows) {
   }
 }
 
-// Whether process `pid` still runs (a zombie, ended but not waited for, has
-// stopped for good).
+// Whether process `pid` still runs two seconds on (a zombie, ended but not
+// waited for, has stopped for good; a signal sent takes a moment to end it).
 bool running(const std::string& pid) {
-  std::ifstream stat("/proc/" + pid + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t state = text.rfind(") ");
-  return state != std::string::npos && text[state + 2] != 'Z' && text[state + 2] != 'X';
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t state = text.rfind(") ");
+    if (state == std::string::npos || text[state + 2] == 'Z' || text[state + 2] == 'X')
+      return false;
+    if (std::chrono::steady_clock::now() >= deadline) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 TEST_F(KvlFailures, SignalsSentToKvlReachEveryProcessTheInterpreterStarted) {
