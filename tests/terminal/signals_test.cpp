@@ -113,12 +113,14 @@ TEST_F(KvlSignals, KeysTypedReachTheInterpreter) {
 
 TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitGoOnToTheInterpreter) {
   // The interpreter's parent is kvl itself; the signal comes back to the
-  // interpreter's group, which it ends, and then kvl by it.
+  // interpreter's group, which it ends, and then kvl by it. (It is sent
+  // from the background once the interpreter waits: a shell that waits for
+  // a command only acts on SIGINT once the command has ended.)
   for (int signal : {SIGINT, SIGQUIT}) {
     SCOPED_TRACE(sigabbrev_np(signal));
-    TerminalRun run = run_kvl(
-        "cat five >DIRS.LST; kill -" + std::string(sigabbrev_np(signal)) + " $PPID; sleep 5", "",
-        0);
+    TerminalRun run = run_kvl("cat five >DIRS.LST; (sleep 0.1; kill -" +
+                                  std::string(sigabbrev_np(signal)) + " $PPID) & exec sleep 5",
+                              "", 0);
     EXPECT_EQ(run.end_signal, signal);
     EXPECT_TRUE(work_.exists("DIRS.LST"));
   }
