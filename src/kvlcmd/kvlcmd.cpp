@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dos/run_file_names.h"
 #include "kvlcmd/command_line.h"
 #include "kvlcmd/command_output.h"
 #include "kvlcmd/dir_command.h"
@@ -19,11 +20,17 @@ int fail(System& system, std::string_view message) {
   return kExitFailed;
 }
 
-// Opens the redirection's file for writing; false when it can't be.
+// Opens the redirection's file for writing; false when it can't be. kvl's
+// own listing is the host file of exactly its name, never a user's case
+// twin of it; any other name is matched without case, as typed.
 bool open_redirection(System& system, std::string_view name, std::unique_ptr<File>& file) {
   Failure failure;
-  return run_trapped([&] { file = system.open_for_writing(name); },
-                     RaisePosition::KvlcmdRedirection, failure);
+  return run_trapped(
+      [&] {
+        file = name == kListingFileName ? system.open_for_writing(name)
+                                        : system.open_typed_for_writing(name);
+      },
+      RaisePosition::KvlcmdRedirection, failure);
 }
 
 }  // namespace

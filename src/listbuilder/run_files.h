@@ -7,13 +7,11 @@
 #include <optional>
 #include <string_view>
 
+#include "dos/run_file_names.h"
 #include "listbuilder/list_file.h"
 #include "platform/system.h"
 
 namespace kvl {
-
-inline constexpr std::string_view kListingFileName = "DIRS.LST";
-inline constexpr std::string_view kListFileName = "DIRS.KVL";
 
 struct RunFiles {
   std::unique_ptr<File> listing;  // "DIRS.LST", open for reading

@@ -41,7 +41,8 @@ int working_steps(System& system, Console& console, RunFiles& files, std::unique
   std::unique_ptr<File> listing = std::move(files.listing);
   listing->close();
   files.list->close();
-  // Names resolve without case, so this is the file the passes read.
+  // The file the passes read, of exactly that name: a user's "dirs.lst"
+  // beside it stays.
   system.delete_file(kListingFileName);
   show_completion_message(console);
   return kExitCompleted;

@@ -53,6 +53,7 @@ enum class RaisePosition : std::uint16_t {
   DeleteNotFound = 0x010B,
   DeleteError = 0x010C,
   ReadIsDevice = 0x010D,
+  DeleteIsDirectory = 0x010E,
   // A host's start of the command interpreter.
   SpawnAttributes = 0x0110,
   SpawnNoMemory = 0x0111,
@@ -65,6 +66,8 @@ enum class RaisePosition : std::uint16_t {
   // A host's entry search: a directory listed that can't be read.
   ListDirectoryUnreadable = 0x0120,
   ListDirectoryReadError = 0x0121,
+  // A host's path walk: an error other than "no such entry" on the way.
+  SearchWalkError = 0x0122,
 
   // 0xF000 and up: the unit tests' fake System (tests/support/fake_system).
   FakeRead = 0xF001,

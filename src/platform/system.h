@@ -115,21 +115,27 @@ class System {
   // none).
   virtual std::optional<std::string> volume_label(char /*drive*/) { return std::nullopt; }
 
-  // -- files in the current directory, by DOS name ("DIRS.LST")
-  // Resolution: the exact spelling, else the first match without case,
-  // else (for writing) a new file of that spelling. Raise on failure.
-  // Opening never waits: a FIFO without a partner, or a device that is not
-  // ready, fails at once (a FIFO without a writer reads as empty). Only a
-  // file or a FIFO is opened for reading, never a device.
+  // -- the run's own files in the current directory ("DIRS.LST", "DIRS.KVL")
+  // Each is the host file of exactly that spelling, created so when
+  // missing: a case twin ("Dirs.Lst") is a user's file, never touched.
+  // Raise on failure. Opening never waits: a FIFO without a partner, or a
+  // device that is not ready, fails at once. Only a regular file is opened
+  // for reading; any other kind fails at once.
   virtual std::unique_ptr<File> open_for_reading(std::string_view name) = 0;
   virtual std::unique_ptr<File> open_for_writing(std::string_view name) = 0;
-  // Deletes the one ordinary file that `name` resolves to. Raises nothing:
-  // the result is the failure, "File not found" when there is none.
+  // Deletes the entry of that name, of any kind but a directory. Raises
+  // nothing: the result is the failure, "File not found" when there is
+  // none; a directory of that name is refused.
   virtual std::optional<Failure> try_delete_file(std::string_view name) = 0;
   // The same, raising the failure.
   void delete_file(std::string_view name) {
     if (std::optional<Failure> failure = try_delete_file(name)) raise_failure(*failure);
   }
+  // A file the user named (the redirection of a command line), matched
+  // without case as a typed path is: its upper-case spelling, else the
+  // first host name in byte order that matches without case, else a new
+  // file of the spelling given. Opened for writing, emptied, never waiting.
+  virtual std::unique_ptr<File> open_typed_for_writing(std::string_view name) = 0;
   // Waits until no other run holds the current directory, then holds an
   // exclusive advisory lock on it (the directory itself: no file is added)
   // until the result is destroyed. Nothing, and no wait, where the file

@@ -99,16 +99,19 @@ TEST(ListingCapture, CommandOfAtMost124Characters) {
 
 TEST(ListingCapture, AnEarlierListingGoesBeforeTheInterpreterRuns) {
   // The interpreter writes nothing: no listing is left to be read as its.
+  // A user's case twin of it stays.
   FakeSystem system;
-  system.files["dirs.lst"] = "kept by a failed run";
+  system.files["DIRS.LST"] = "kept by a failed run";
+  system.files["dirs.lst"] = "the user's";
   bool listing_there = true;
   system.child = [&](FakeSystem& s, const std::vector<std::string>&) {
-    listing_there = s.files.count("dirs.lst") > 0;
+    listing_there = s.files.count("DIRS.LST") > 0;
   };
   Console console = make_test_console(system);
   listing_capture(system, console, "C:\\X");
   EXPECT_FALSE(listing_there);
-  EXPECT_TRUE(system.files.empty());
+  EXPECT_EQ(system.files, (std::map<std::string, std::string>{{"dirs.lst", "the user's"}}));
+  system.files.clear();
 
   // None there is no failure; a refused deletion is one, and nothing starts.
   listing_capture(system, console, "C:\\X");

@@ -121,19 +121,29 @@ void FakeSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
 
 std::unique_ptr<File> FakeSystem::open_for_reading(std::string_view name) {
   check(FakeOp::OpenForReading, RaisePosition::FakeOpenForReading);
-  for (const auto& [existing, content] : files) {
-    if (upper(existing) == upper(name)) return std::make_unique<FakeFile>(*this, existing);
-  }
-  raise_failure(FailureKind::FileNotFound, RaisePosition::FakeReadNotFound);
+  auto it = files.find(std::string(name));
+  if (it == files.end()) raise_failure(FailureKind::FileNotFound, RaisePosition::FakeReadNotFound);
+  return std::make_unique<FakeFile>(*this, it->first);
 }
 
 std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
   check(FakeOp::OpenForWriting, RaisePosition::FakeOpenForWriting);
+  std::string exact(name);
+  files[exact].clear();
+  return std::make_unique<FakeFile>(*this, exact);
+}
+
+std::unique_ptr<File> FakeSystem::open_typed_for_writing(std::string_view name) {
+  check(FakeOp::OpenForWriting, RaisePosition::FakeOpenForWriting);
   std::string resolved(name);
-  for (const auto& [existing, content] : files) {
-    if (upper(existing) == upper(name)) {
-      resolved = existing;
-      break;
+  if (files.count(upper(name)) > 0) {
+    resolved = upper(name);
+  } else {
+    for (const auto& [existing, content] : files) {
+      if (upper(existing) == upper(name)) {
+        resolved = existing;
+        break;
+      }
     }
   }
   files[resolved].clear();
@@ -143,13 +153,9 @@ std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
 std::optional<Failure> FakeSystem::try_delete_file(std::string_view name) {
   if (std::optional<Failure> due = due_failure(FakeOp::Delete, RaisePosition::FakeDelete))
     return due;
-  for (auto it = files.begin(); it != files.end(); ++it) {
-    if (upper(it->first) == upper(name)) {
-      files.erase(it);
-      return std::nullopt;
-    }
-  }
-  return Failure(FailureKind::FileNotFound, RaisePosition::FakeDeleteNotFound);
+  if (files.erase(std::string(name)) == 0)
+    return Failure(FailureKind::FileNotFound, RaisePosition::FakeDeleteNotFound);
+  return std::nullopt;
 }
 
 namespace {

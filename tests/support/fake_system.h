@@ -33,7 +33,8 @@ class FakeSystem : public System {
   void fail(FakeOp op, FailureKind kind, int skip = 0, int times = 0);
   int calls(FakeOp op) const;
 
-  // Files of the current directory, by exact name.
+  // Files of the current directory, by exact name: the run's own files are
+  // named exactly, a typed name is matched without case.
   std::map<std::string, std::string> files;
   // Files whose write() accepts only this many bytes more, then "Disk full".
   std::optional<std::size_t> disk_room;
@@ -89,6 +90,7 @@ class FakeSystem : public System {
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   std::optional<Failure> try_delete_file(std::string_view name) override;
+  std::unique_ptr<File> open_typed_for_writing(std::string_view name) override;
   std::unique_ptr<Lock> lock_current_directory() override;
   BufferSizes buffer_sizes() override { return buffers; }
   bool is_terminal(int descriptor) override;

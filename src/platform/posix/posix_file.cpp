@@ -18,8 +18,7 @@ namespace {
 // the host directory before its last "/" (used as given).
 struct Place {
   Descriptor directory;
-  std::string name;                 // the last component, as given
-  std::optional<std::string> host;  // its resolution, when the file exists
+  std::string name;  // the last component, as given
 };
 
 Place locate(std::string_view name, RaisePosition missing_position) {
@@ -37,7 +36,6 @@ Place locate(std::string_view name, RaisePosition missing_position) {
     raise_errno(errno, missing_position);
   }
   place.name = name;
-  place.host = resolve_file_name(place.directory.get(), name);
   return place;
 }
 
@@ -48,6 +46,21 @@ void make_blocking(int descriptor, RaisePosition position) {
   int flags = ::fcntl(descriptor, F_GETFL);
   if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
     raise_errno(errno, position);
+}
+
+// A directory, a FIFO, a socket or a device is no listing.
+void check_readable_kind(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::ReadIsDirectory);
+  if (!S_ISREG(status.st_mode)) raise_errno(ENODEV, RaisePosition::ReadIsDevice);
+}
+
+std::unique_ptr<File> open_for_writing_at(int directory, const std::string& host) {
+  Descriptor file(::openat(directory, host.c_str(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!file.valid())
+    raise_errno(errno, RaisePosition::WriteOpenError);  // a FIFO without a reader: ENXIO
+  make_blocking(file.get(), RaisePosition::WriteOpenError);
+  return std::make_unique<PosixFile>(std::move(file));
 }
 
 }  // namespace
@@ -81,47 +94,55 @@ void PosixFile::close() {
 
 std::unique_ptr<File> open_named_for_reading(std::string_view name) {
   Place place = locate(name, RaisePosition::ReadDirectoryMissing);
-  if (!place.host) raise_failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
-  Descriptor file(
-      ::openat(place.directory.get(), place.host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const char* host = place.name.c_str();
+  // Only a regular file is a listing: a FIFO held by an idle writer, or a
+  // device such as /dev/zero or a terminal, would be read for ever. Its
+  // kind is looked at before it is opened, and again once it is.
+  struct stat status {};
+  if (::fstatat(place.directory.get(), host, &status, 0) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+      raise_failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
+    raise_errno(errno, RaisePosition::ReadOpenError);
+  }
+  check_readable_kind(status);
+  Descriptor file(::openat(place.directory.get(), host, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) {
     if (errno == ENOENT) raise_failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
     raise_errno(errno, RaisePosition::ReadOpenError);
   }
+  if (::fstat(file.get(), &status) != 0) raise_errno(errno, RaisePosition::ReadOpenError);
+  check_readable_kind(status);
   make_blocking(file.get(), RaisePosition::ReadOpenError);
-  struct stat status {};
-  if (::fstat(file.get(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::ReadIsDirectory);
-    // A device is no listing, and one such as /dev/zero or a terminal
-    // would be read for ever: only files and FIFOs are read.
-    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
-      raise_errno(ENODEV, RaisePosition::ReadIsDevice);
-  }
   return std::make_unique<PosixFile>(std::move(file));
 }
 
 std::unique_ptr<File> open_named_for_writing(std::string_view name) {
   Place place = locate(name, RaisePosition::WriteDirectoryMissing);
-  const std::string& host = place.host ? *place.host : place.name;
-  Descriptor file(::openat(place.directory.get(), host.c_str(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (!file.valid())
-    raise_errno(errno, RaisePosition::WriteOpenError);  // a FIFO without a reader: ENXIO
-  make_blocking(file.get(), RaisePosition::WriteOpenError);
-  return std::make_unique<PosixFile>(std::move(file));
+  return open_for_writing_at(place.directory.get(), place.name);
+}
+
+std::unique_ptr<File> open_typed_for_writing(std::string_view name) {
+  Place place = locate(name, RaisePosition::WriteDirectoryMissing);
+  std::optional<std::string> host = resolve_file_name(place.directory.get(), place.name);
+  return open_for_writing_at(place.directory.get(), host ? *host : place.name);
 }
 
 void delete_named_file(std::string_view name) {
   Place place = locate(name, RaisePosition::DeleteDirectoryMissing);
+  const char* host = place.name.c_str();
+  // Any entry but a directory goes: a FIFO or a link left there would
+  // otherwise stand in the listing's place. A link itself, not its target.
   struct stat status {};
-  // Only an ordinary file is deleted; a directory or device of that name is
-  // "not found", as DOS finds no ordinary file there.
-  if (!place.host || !stat_entry(place.directory.get(), place.host->c_str(), status) ||
-      !S_ISREG(status.st_mode)) {
-    raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
-  }
-  if (::unlinkat(place.directory.get(), place.host->c_str(), 0) != 0)
+  if (::fstatat(place.directory.get(), host, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+      raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
     raise_errno(errno, RaisePosition::DeleteError);
+  }
+  if (S_ISDIR(status.st_mode)) raise_errno(EACCES, RaisePosition::DeleteIsDirectory);
+  if (::unlinkat(place.directory.get(), host, 0) != 0) {
+    if (errno == ENOENT) raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
+    raise_errno(errno, RaisePosition::DeleteError);
+  }
 }
 
 }  // namespace kvl

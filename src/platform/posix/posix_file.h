@@ -1,7 +1,6 @@
 #pragma once
 // Files named the DOS way ("DIRS.LST" in the current directory, or a host
-// path from a redirection), resolved to one host file and opened
-// close-on-exec.
+// path from a redirection), each opened close-on-exec.
 
 #include <memory>
 #include <string_view>
@@ -22,8 +21,11 @@ class PosixFile : public File {
   Descriptor descriptor_;
 };
 
+// The run's own files: the host file of exactly the spelling given.
 std::unique_ptr<File> open_named_for_reading(std::string_view name);
 std::unique_ptr<File> open_named_for_writing(std::string_view name);
 void delete_named_file(std::string_view name);
+// A name the user typed, matched without case (resolve_file_name).
+std::unique_ptr<File> open_typed_for_writing(std::string_view name);
 
 }  // namespace kvl

@@ -134,6 +134,10 @@ std::optional<Failure> PosixSystem::try_delete_file(std::string_view name) {
 
 BufferSizes PosixSystem::buffer_sizes() { return kHostedBufferSizes; }
 
+std::unique_ptr<File> PosixSystem::open_typed_for_writing(std::string_view name) {
+  return kvl::open_typed_for_writing(name);
+}
+
 std::unique_ptr<Lock> PosixSystem::lock_current_directory() { return lock_directory("."); }
 
 unsigned long PosixSystem::times_continued() { return kvl::times_continued(); }

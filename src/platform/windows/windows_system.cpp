@@ -153,6 +153,11 @@ std::optional<Failure> WindowsSystem::try_delete_file(std::string_view name) {
 
 BufferSizes WindowsSystem::buffer_sizes() { return kHostedBufferSizes; }
 
+// The file system compares names without case: a typed name is any name.
+std::unique_ptr<File> WindowsSystem::open_typed_for_writing(std::string_view name) {
+  return open_windows_file_for_writing(name);
+}
+
 std::unique_ptr<Lock> WindowsSystem::lock_current_directory() { return lock_directory(L"."); }
 
 bool WindowsSystem::is_terminal(int descriptor) {

@@ -1,9 +1,11 @@
 // Files by DOS name against real host directories.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/failure.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/posix_system.h"
 #include "support/scratch_directory.h"
 
@@ -40,62 +42,91 @@ TEST_F(PosixFiles, WritesANewFileOfThatSpellingAndReadsItBack) {
   out->close();
   out->close();  // a second close does nothing
   EXPECT_EQ(content("DIRS.KVL"), "C:\\PCB\\NEWS.TXT\r\n");
-  EXPECT_EQ(read_all("dirs.kvl"), "C:\\PCB\\NEWS.TXT\r\n");
+  EXPECT_EQ(read_all("DIRS.KVL"), "C:\\PCB\\NEWS.TXT\r\n");
 }
 
-TEST_F(PosixFiles, NamesResolveWithoutCase) {
-  file("dirs.lst", "old listing, long");
-  std::unique_ptr<File> out = system.open_for_writing("DIRS.LST");
+// The run's own files are the host files of exactly their spelling; a case
+// twin is a user's file, whether it stands beside one or alone.
+TEST_F(PosixFiles, CaseTwinsOfTheRunsFilesAreLeftAlone) {
+  file("Dirs.Lst", "the user's own");
+  file("dirs.kvl", "also the user's");
+  EXPECT_EQ(failure_of([&] { system.open_for_reading("DIRS.LST"); }), FailureKind::FileNotFound);
+  EXPECT_EQ(failure_of([&] { system.delete_file("DIRS.LST"); }), FailureKind::FileNotFound);
+  std::unique_ptr<File> out = system.open_for_writing("DIRS.KVL");
   out->write("new", 3);
   out->close();
-  EXPECT_FALSE(exists("DIRS.LST"));  // the existing file was emptied and written, no twin made
-  EXPECT_EQ(content("dirs.lst"), "new");
-  EXPECT_EQ(read_all("DIRS.LST"), "new");
-}
+  EXPECT_EQ(content("DIRS.KVL"), "new");
 
-TEST_F(PosixFiles, TwinsResolveToTheUpperCaseSpelling) {
-  file("Dirs.Lst", "the user's own");
-  file("dirs.lst", "also the user's");
   file("DIRS.LST", "the listing");
-  EXPECT_EQ(read_all("dirs.lst"), "the listing");
-  system.delete_file("dirs.lst");
+  EXPECT_EQ(read_all("DIRS.LST"), "the listing");
+  system.delete_file("DIRS.LST");
   EXPECT_FALSE(exists("DIRS.LST"));
   EXPECT_EQ(content("Dirs.Lst"), "the user's own");
-  EXPECT_EQ(content("dirs.lst"), "also the user's");
-  // Without the upper-case one, the first twin in byte order.
-  system.delete_file("DIRS.LST");
-  EXPECT_FALSE(exists("Dirs.Lst"));
-  EXPECT_TRUE(exists("dirs.lst"));
+  EXPECT_EQ(content("dirs.kvl"), "also the user's");
+}
+
+// A name the user typed: its upper-case spelling, else the first twin in
+// byte order, else a new file of the spelling typed.
+TEST_F(PosixFiles, TypedNamesResolveWithoutCase) {
+  file("out.lst", "old");
+  file("Out.lst", "old too");
+  std::unique_ptr<File> out = system.open_typed_for_writing("OUT.LST");
+  out->write("new", 3);
+  out->close();
+  EXPECT_FALSE(exists("OUT.LST"));
+  EXPECT_EQ(content("Out.lst"), "new");
+  EXPECT_EQ(content("out.lst"), "old");
+
+  file("OUT.LST", "upper");
+  system.open_typed_for_writing("out.lst")->close();
+  EXPECT_EQ(content("OUT.LST"), "");
+  EXPECT_EQ(content("out.lst"), "old");
+
+  system.open_typed_for_writing("New.Txt")->close();
+  EXPECT_TRUE(exists("New.Txt"));
 }
 
 TEST_F(PosixFiles, FailuresOfOpeningAndDeleting) {
   directory("OUT.DIR");
-  directory("sub.dir");
-  fifo("PIPE");
+  directory("SUB.DIR");
   EXPECT_EQ(failure_of([&] { system.open_for_reading("DIRS.LST"); }), FailureKind::FileNotFound);
   EXPECT_EQ(failure_of([&] { system.open_for_writing("OUT.DIR"); }), FailureKind::PathFileAccess);
   EXPECT_EQ(failure_of([&] { system.open_for_reading("SUB.DIR"); }), FailureKind::PathFileAccess);
   EXPECT_EQ(failure_of([&] { system.delete_file("DIRS.LST"); }), FailureKind::FileNotFound);
-  EXPECT_EQ(failure_of([&] { system.delete_file("SUB.DIR"); }), FailureKind::FileNotFound);
-  EXPECT_EQ(failure_of([&] { system.delete_file("PIPE"); }), FailureKind::FileNotFound);
+  // A directory of that name is refused, never "none there".
+  EXPECT_EQ(failure_of([&] { system.delete_file("SUB.DIR"); }), FailureKind::PermissionDenied);
   EXPECT_EQ(failure_of([&] { system.open_for_writing("NOPE/OUT.TXT"); }),
             FailureKind::PathNotFound);
-  EXPECT_TRUE(exists("sub.dir"));
-  EXPECT_TRUE(exists("PIPE"));
+  EXPECT_TRUE(exists("SUB.DIR"));
+}
+
+TEST_F(PosixFiles, AnyOtherKindThanADirectoryIsDeleted) {
+  fifo("DIRS.LST");
+  system.delete_file("DIRS.LST");
+  EXPECT_FALSE(exists("DIRS.LST"));
+  // A link goes, not what it names.
+  directory("TARGET");
+  ASSERT_EQ(::symlink("TARGET", path("DIRS.LST").c_str()), 0);
+  system.delete_file("DIRS.LST");
+  EXPECT_FALSE(exists("DIRS.LST"));
+  EXPECT_TRUE(exists("TARGET"));
 }
 
 TEST_F(PosixFiles, OpeningNeverWaits) {
-  // A FIFO without a reader can't be opened for writing; one without a
-  // writer opens for reading and reads as empty. Both at once, and what is
-  // opened is blocking again.
+  // A FIFO without a reader can't be opened for writing. No FIFO is read
+  // as a listing, with or without a writer: one held by an idle writer
+  // would be read for ever. What is opened is blocking again.
   fifo("DIRS.KVL");
   fifo("DIRS.LST");
-  ::alarm(5);  // an opening that waits ends this test program instead
+  ::alarm(5);  // an opening or a read that waits ends this test program instead
   EXPECT_EQ(failure_of([&] { system.open_for_writing("DIRS.KVL"); }),
             FailureKind::DeviceUnavailable);
-  std::unique_ptr<File> listing = system.open_for_reading("DIRS.LST");
-  char byte;
-  EXPECT_EQ(listing->read(&byte, 1), 0u);
+  EXPECT_EQ(failure_of([&] { system.open_for_reading("DIRS.LST"); }),
+            FailureKind::DeviceUnavailable);
+  Descriptor writer(::open(path("DIRS.LST").c_str(), O_RDWR | O_NONBLOCK));
+  ASSERT_TRUE(writer.valid());
+  EXPECT_EQ(failure_of([&] { system.open_for_reading("DIRS.LST"); }),
+            FailureKind::DeviceUnavailable);
   std::unique_ptr<File> null = system.open_for_writing("/dev/null");
   null->write("x", 1);
   null->close();
@@ -108,15 +139,15 @@ TEST_F(PosixFiles, OpeningNeverWaits) {
 TEST_F(PosixFiles, AHostPathResolvesItsLastComponent) {
   directory("Out Dir");
   file("Out Dir/Listing.txt", "old");
-  std::unique_ptr<File> out = system.open_for_writing(path("Out Dir/LISTING.TXT"));
+  std::unique_ptr<File> out = system.open_typed_for_writing(path("Out Dir/LISTING.TXT"));
   out->write("new", 3);
   out->close();
   EXPECT_EQ(content("Out Dir/Listing.txt"), "new");
 
-  system.open_for_writing("Out Dir/New.Txt")->close();
-  EXPECT_TRUE(exists("Out Dir/New.Txt"));
+  system.open_for_writing(path("Out Dir/NEW.TXT"))->close();
+  EXPECT_TRUE(exists("Out Dir/NEW.TXT"));
   system.delete_file(path("Out Dir/NEW.TXT"));
-  EXPECT_FALSE(exists("Out Dir/New.Txt"));
+  EXPECT_FALSE(exists("Out Dir/NEW.TXT"));
 }
 
 TEST_F(PosixFiles, AWriteErrorIsRaised) {
