@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "dos/dos_names.h"
@@ -61,8 +62,11 @@ std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
   if (!is_root(directory)) {
     for (const char* dots : {".", ".."}) {
       struct stat status {};
-      if (mask.matches(name_key(dots)) && stat_entry(directory, dots, status)) {
+      if (!mask.matches(name_key(dots))) continue;
+      if (stat_entry(directory, dots, status)) {
         result.push_back(make_entry(dots, status));
+      } else {
+        raise_unless_missing(errno);
       }
     }
   }
@@ -91,7 +95,13 @@ std::vector<DosEntry> list_directory(int directory, std::string_view pattern) {
   for (const Candidate& candidate : candidates) {
     if (shown != nullptr && *shown == candidate.key) continue;
     struct stat status {};
-    if (!stat_entry(directory, candidate.host, status) || !is_searchable(status)) continue;
+    // Gone since it was read, or a dangling link: not there. Any other
+    // error is no listing.
+    if (!stat_entry(directory, candidate.host, status)) {
+      raise_unless_missing(errno);
+      continue;
+    }
+    if (!is_searchable(status)) continue;
     result.push_back(
         make_entry(upper_ascii(std::string_view(candidate.host, candidate.host_size)), status));
     shown = &candidate.key;

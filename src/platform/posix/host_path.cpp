@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/dos_names.h"
+#include "platform/posix/errno_failure.h"
 
 namespace kvl {
 
@@ -46,6 +47,14 @@ bool is_single_name(std::string_view name) {
 
 }  // namespace
 
+bool is_missing_error(int error_number) {
+  return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG;
+}
+
+void raise_unless_missing(int error_number) {
+  if (!is_missing_error(error_number)) raise_errno(error_number, RaisePosition::SearchWalkError);
+}
+
 DirectoryStream::DirectoryStream(int directory) {
   Descriptor own(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!own.valid()) {
@@ -81,7 +90,9 @@ bool is_searchable(const struct stat& status) {
 }
 
 std::optional<std::string> first_without_case(int directory, std::string_view name,
-                                              const std::function<bool(const char*)>& accept) {
+                                              const std::function<bool(const char*)>& accept,
+                                              int& error) {
+  error = 0;
   std::optional<std::string> best;
   // No host name holds these.
   if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return best;
@@ -96,6 +107,7 @@ std::optional<std::string> first_without_case(int directory, std::string_view na
   }
   if (letters.size() <= kMostLettersAsked) {
     if (!Descriptor(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)).valid()) {
+      error = errno;
       return best;
     }
     // Upper-case letters sort before lower-case ones: counting up, with the
@@ -108,9 +120,11 @@ std::optional<std::string> first_without_case(int directory, std::string_view na
         spelling[letters[j]] = is_lower ? static_cast<char>(upper + 32) : upper;
       }
       struct stat status {};
-      if (::fstatat(directory, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-          accept(spelling.c_str())) {
-        return spelling;
+      if (::fstatat(directory, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (accept(spelling.c_str())) return spelling;
+      } else if (!is_missing_error(errno)) {
+        error = errno;
+        return best;
       }
     }
     return best;
@@ -122,6 +136,7 @@ std::optional<std::string> first_without_case(int directory, std::string_view na
     if (best && std::strcmp(entry->d_name, best->c_str()) >= 0) continue;
     if (accept(entry->d_name)) best = entry->d_name;
   }
+  error = stream.error();
   return best;
 }
 
@@ -130,16 +145,28 @@ std::optional<HostEntry> resolve_component(int directory, std::string_view compo
     if (!is_single_name(spelling) || is_hidden_name(spelling)) continue;
     HostEntry found;
     found.name = spelling;
-    if (stat_entry(directory, found.name.c_str(), found.status) && is_searchable(found.status))
-      return found;
+    if (stat_entry(directory, found.name.c_str(), found.status)) {
+      if (is_searchable(found.status)) return found;
+    } else {
+      raise_unless_missing(errno);
+    }
 
     struct stat status {};
-    std::optional<std::string> name =
-        first_without_case(directory, spelling, [&](const char* host) {
-          if (!stat_entry(directory, host, status) || !is_searchable(status)) return false;
+    int error = 0;
+    std::optional<std::string> name = first_without_case(
+        directory, spelling,
+        [&](const char* host) {
+          if (!stat_entry(directory, host, status)) {
+            raise_unless_missing(errno);
+            return false;
+          }
+          if (!is_searchable(status)) return false;
           found.status = status;
           return true;
-        });
+        },
+        error);
+    // A directory that can't be read may hold the entry in another case.
+    if (error != 0) raise_unless_missing(error);
     if (name) {
       found.name = std::move(*name);
       return found;
@@ -155,7 +182,9 @@ std::optional<std::string> resolve_file_name(int directory, std::string_view nam
   std::string exact = upper_ascii(name);
   struct stat status {};
   if (::fstatat(directory, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return exact;
-  return first_without_case(directory, name, [](const char*) { return true; });
+  // A directory that can't be read (written only) gets the name as given.
+  int error = 0;
+  return first_without_case(directory, name, [](const char*) { return true; }, error);
 }
 
 Descriptor open_directory_at(int directory, const char* name) {
@@ -174,7 +203,10 @@ Descriptor open_start_directory(const SearchPath& path) {
 Descriptor SearchWalks::open(const SearchPath& path, std::size_t count) {
   count = std::min(count, path.components.size());
   Descriptor start = open_start_directory(path);
-  if (!start.valid()) return Descriptor();
+  if (!start.valid()) {
+    raise_unless_missing(errno);
+    return Descriptor();
+  }
   struct stat now {};
   struct stat kept {};
   const bool same_start = !steps_.empty() && path.from_root == from_root_ &&
@@ -208,11 +240,16 @@ Descriptor SearchWalks::open(const SearchPath& path, std::size_t count) {
         kept ? *leaf_ : resolve_component(steps_.back().get(), component);
     if (!entry || !S_ISDIR(entry->status.st_mode)) return Descriptor();
     Descriptor next = open_directory_at(steps_.back().get(), entry->name.c_str());
-    if (!next.valid()) return Descriptor();
+    if (!next.valid()) {
+      raise_unless_missing(errno);
+      return Descriptor();
+    }
     components_.push_back(component);
     steps_.push_back(std::move(next));
   }
-  return Descriptor(::fcntl(steps_[count].get(), F_DUPFD_CLOEXEC, 0));
+  Descriptor result(::fcntl(steps_[count].get(), F_DUPFD_CLOEXEC, 0));
+  if (!result.valid()) raise_errno(errno, RaisePosition::SearchWalkError);
+  return result;
 }
 
 std::optional<HostEntry> SearchWalks::resolve_last(const SearchPath& path) {

@@ -49,15 +49,24 @@ bool stat_entry(int directory, const char* name, struct stat& status);
 // system entry.
 bool is_searchable(const struct stat& status);
 
+// "No such entry": the only error that means nothing is there. Any other
+// (access refused, no descriptor left, an I/O error) is an error.
+bool is_missing_error(int error_number);
+// Raises the error unless it is "no such entry".
+void raise_unless_missing(int error_number);
+
 // The first entry of `directory`, in byte order of the host names, whose name
 // equals `name` without case and that `accept` admits (asked only for
-// names that would come first).
+// names that would come first). `error`: why the directory could not be
+// read through, 0 if it could.
 std::optional<std::string> first_without_case(int directory, std::string_view name,
-                                              const std::function<bool(const char*)>& accept);
+                                              const std::function<bool(const char*)>& accept,
+                                              int& error);
 
 // The entry that a typed component names: a file or directory that is not
 // hidden. Trailing blanks (and then a closing ".") of the component are
-// ignored when nothing matches it as typed.
+// ignored when nothing matches it as typed. Raises on an error other than
+// "no such entry" (a directory on the way that can't be searched or read).
 std::optional<HostEntry> resolve_component(int directory, std::string_view component);
 
 // The host name of a file named `name`: its exact (upper-case) DOS spelling,
@@ -82,7 +91,8 @@ Descriptor open_start_directory(const SearchPath& path);
 class SearchWalks {
  public:
   // The directory that the first `count` components of `path` lead to; not
-  // valid when one of them is missing or is not a directory.
+  // valid when one of them is missing or is not a directory. Raises on any
+  // other error (no descriptor left, access refused on the way).
   Descriptor open(const SearchPath& path, std::size_t count);
   // The entry that the last component of `path` (no wildcards) names in the
   // directory the others lead to; nothing when either is missing.
