@@ -1,8 +1,8 @@
 // Failures of a run on the real host, one row each: the failure screen,
 // exit status 1, and DIRS.LST and DIRS.KVL as the failing step leaves them.
 // The interpreter named by COMSPEC is a shell script that makes the failure
-// happen at a known step: a FIFO as DIRS.LST, fed once per pass, lets it act
-// while a pass still holds the listing open, before that pass can end.
+// happen at a known step: file_gate holds one of kvl's openings of DIRS.LST
+// while the script's action takes the listing away or replaces it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -34,36 +34,29 @@ const std::string kFive =
     "A        ARJ\r\nB        LZH\r\nC        ZIP\r\nD        GIF\r\nE        TXT\r\n";
 const std::vector<std::string> kFiveNames = {"A.ARJ", "B.LZH", "C.ZIP", "D.GIF", "E.TXT"};
 
-// Feeds the FIFO DIRS.LST one pass per action (after kvl's process id).
-// Each action runs while its pass holds the listing open: the feeder holds
-// the FIFO open for reading and writing (so kvl's opening, which never
-// waits, finds a writer), waits until kvl has it open, writes the five
-// lines, acts, and only then lets go, so that the pass reads to its end.
-// "next" puts a new FIFO in the old one's place, held the same way, which
-// the next pass's opening then finds. No process but the feeder may hold
-// the FIFO (a timeout(1) around it would), or no pass would end.
-const char kFeed[] =
-    "#!/bin/sh\n"
-    "kvl=$1; shift\n"
-    "opened() { for f in /proc/$kvl/fd/*; do [ \"$f\" -ef /proc/$$/fd/3 ] && return 0; done; "
-    "return 1; }\n"
-    "for action in \"$@\"; do\n"
-    "  tries=0; until opened; do tries=$((tries + 1)); [ $tries -gt 2000 ] && exit 1; sleep 0.01; "
-    "done\n"
-    "  cat five >&3\n"
-    "  if [ \"$action\" = next ]; then\n"
-    "    rm DIRS.LST; mkfifo DIRS.LST; exec 4<>DIRS.LST 3>&- 3<&4 4<&-\n"
-    "  else\n"
-    "    eval \"$action\"; exec 3>&-\n"
-    "  fi\n"
-    "done\n";
-
-// The interpreter's parent is kvl; the first FIFO is held before it ends.
-std::string feeding(const std::string& actions) {
-  return "mkfifo DIRS.LST; exec 3<>DIRS.LST\n"
-         "./feed $PPID " +
-         actions + " </dev/null >/dev/null 2>&1 &\n";
+// An interpreter that writes the five lines, then holds kvl's `count`-th
+// opening of DIRS.LST (one per pass) until `action` has run: a pass then
+// reads the file it opened, and what comes after finds what the action
+// left. The interpreter's parent is kvl.
+std::string acting_at_opening(int count, const std::string& action) {
+  return "cat five >DIRS.LST\n'" FILE_GATE "' $PPID DIRS.LST open " + std::to_string(count) + " '" +
+         action + "' || exit 99\n";
 }
+
+// Whether file_gate can hold an opening here (it needs CAP_SYS_ADMIN).
+bool can_gate() {
+  TempDir probe;
+  probe.write("probe");
+  return run_captured({FILE_GATE, "0", "probe", "open", "0", ":"}, probe.path()).status == 0;
+}
+
+struct Row {
+  const char* name;
+  std::string script;
+  std::optional<std::vector<std::string>> list_file;  // path lines; nullopt: not checked
+  bool listing_stays;
+  int progress;
+};
 
 struct KvlFailures : ::testing::Test {
   TempDir data;
@@ -78,7 +71,6 @@ struct KvlFailures : ::testing::Test {
     std::string thousand;
     for (int i = 0; i < 1000; ++i) thousand += "F" + std::to_string(1000000 + i) + " ARJ\r\n";
     work.write("thousand", thousand);
-    work.write_executable("feed", kFeed);
   }
 
   std::string target() const { return upper_ascii(listed); }
@@ -101,18 +93,31 @@ struct KvlFailures : ::testing::Test {
     argv.push_back(listed);
     return run_captured(argv, work.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "interp")});
   }
-};
 
-struct Row {
-  const char* name;
-  std::string script;
-  std::optional<std::vector<std::string>> list_file;  // path lines; nullopt: not checked
-  bool listing_stays;
-  int progress;
+  // Each row: the failure screen, status 1, and the run's files as the
+  // failing step leaves them.
+  template <std::size_t N>
+  void check_rows(const Row (&rows)[N]) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      std::filesystem::remove_all(work / "DIRS.LST");
+      std::filesystem::remove_all(work / "DIRS.KVL");
+      if (row.progress == 0) work.write("DIRS.KVL", "earlier");
+      Outcome out = kvl(row.script);
+      EXPECT_EQ(out.status, 1);
+      EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+      EXPECT_EQ(progress_lines_in(out.output), row.progress);
+      EXPECT_EQ(work.exists("DIRS.LST"), row.listing_stays);
+      if (row.progress == 0) {
+        EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
+      } else if (row.list_file) {
+        EXPECT_EQ(work.read("DIRS.KVL"), lines(*row.list_file));
+      }
+    }
+  }
 };
 
 TEST_F(KvlFailures, FailureRows) {
-  const std::vector<std::string> arj_lzh(kFiveNames.begin(), kFiveNames.begin() + 2);
   const Row rows[] = {
       // The first opening: the interpreter wrote no listing.
       {"no_listing_written", "exit 0\n", std::nullopt, false, 0},
@@ -120,37 +125,32 @@ TEST_F(KvlFailures, FailureRows) {
       // Reading /proc/self/mem from its start is an I/O error.
       {"read_error_at_the_first_read", "ln -s /proc/self/mem DIRS.LST\n",
        std::vector<std::string>{}, true, 1},
-      {"listing_vanishes_before_pass_3", feeding("next 'rm DIRS.LST'"), arj_lzh, false, 2},
-      {"read_error_in_pass_3", feeding("next 'rm DIRS.LST; ln -s /proc/self/mem DIRS.LST'"),
-       arj_lzh, true, 3},
       // 1000 path lines of over 80 bytes: the full device fails the write
       // of the buffer during the ARJ pass, not at the close.
       {"write_error_during_a_pass", "ln -s /dev/full DIRS.KVL\ncat thousand >DIRS.LST\n",
        std::nullopt, true, 1},
-      // The deletion finds a FIFO, no ordinary file.
-      {"no_ordinary_listing_to_delete", feeding("next next next next :"), kFiveNames, true, 5},
-      {"listing_gone_at_the_deletion", feeding("next next next next 'rm DIRS.LST'"), kFiveNames,
-       false, 5},
       // Ended by a signal, the interpreter may have cut its listing short.
       {"interpreter_ended_by_a_signal", "cat five >DIRS.LST; kill -KILL $$\n", std::nullopt, true,
        0},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    std::filesystem::remove_all(work / "DIRS.LST");
-    std::filesystem::remove_all(work / "DIRS.KVL");
-    if (row.progress == 0) work.write("DIRS.KVL", "earlier");
-    Outcome out = kvl(row.script);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
-    EXPECT_EQ(progress_lines_in(out.output), row.progress);
-    EXPECT_EQ(work.exists("DIRS.LST"), row.listing_stays);
-    if (row.progress == 0) {
-      EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
-    } else if (row.list_file) {
-      EXPECT_EQ(work.read("DIRS.KVL"), lines(*row.list_file));
-    }
-  }
+  check_rows(rows);
+}
+
+// Failures at a later step of the passes: an opening of DIRS.LST is held
+// while the listing is taken away or replaced.
+TEST_F(KvlFailures, FailureRowsAtALaterPass) {
+  if (!can_gate()) GTEST_SKIP() << "file_gate can't watch a file here (it needs CAP_SYS_ADMIN)";
+  const std::vector<std::string> arj_lzh(kFiveNames.begin(), kFiveNames.begin() + 2);
+  const Row rows[] = {
+      {"listing_vanishes_before_pass_3", acting_at_opening(2, "rm DIRS.LST"), arj_lzh, false, 2},
+      {"read_error_in_pass_3", acting_at_opening(2, "rm DIRS.LST; ln -s /proc/self/mem DIRS.LST"),
+       arj_lzh, true, 3},
+      // The deletion finds a directory: refused.
+      {"directory_at_the_deletion", acting_at_opening(5, "rm DIRS.LST; mkdir DIRS.LST"), kFiveNames,
+       true, 5},
+      {"listing_gone_at_the_deletion", acting_at_opening(5, "rm DIRS.LST"), kFiveNames, false, 5},
+  };
+  check_rows(rows);
 }
 
 // Whether process `pid` still runs two seconds on (a zombie, ended but not
@@ -321,6 +321,155 @@ TEST_F(KvlFailures, UnwritableStandardOutputDoesNotEndTheRun) {
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(work.read("DIRS.KVL"), lines({"NEWS.TXT"}));
   EXPECT_FALSE(work.exists("DIRS.LST"));
+}
+
+// Faults that ended in "Done" with a cut, empty or foreign list, in a hang,
+// or in a user's file lost, one row each. Every run is killed after 20 s:
+// a hang fails its row rather than holding the suite.
+struct Fault {
+  const char* name;
+  std::string setup;                   // run by sh in the current directory first
+  std::string interpreter;             // a script; empty: the default interpreter
+  std::vector<std::string> arguments;  // kvl's; empty: the listed directory
+  bool done;                           // "Done" and status 0, else the failure screen
+  // Files of the current directory afterwards and their content; an empty
+  // optional: the file is not there.
+  std::vector<std::pair<std::string, std::optional<std::string>>> files;
+};
+
+TEST_F(KvlFailures, FaultsNeverEndInACutOrForeignList) {
+  std::ofstream(listed + "/NEWS.TXT") << "x";
+  const std::string kvlcmd = std::filesystem::path(kKvl).parent_path() / "kvlcmd";
+  const std::string news = lines({"NEWS.TXT"});
+  const std::string slashes(131000, '/');
+  // A path walk needs a descriptor per directory on the way: at 7 of them
+  // kvlcmd can still open its listing, not walk to the listed directory.
+  const std::string short_of_descriptors = "ulimit -n 7 && exec '" + kvlcmd + "' \"$@\"\n";
+  // An idle writer holds the FIFO open: a reader of it would wait for ever.
+  const std::string idle_writer =
+      "mkfifo DIRS.LST && { sleep 30 3<>DIRS.LST </dev/null >/dev/null 2>&1 & echo $! >writer; }\n";
+  const Fault faults[] = {
+      {"fifo_listing_held_by_an_idle_writer",
+       idle_writer,
+       "",
+       {},
+       true,
+       {{"DIRS.KVL", news}, {"DIRS.LST", std::nullopt}}},
+      {"interpreter_leaves_a_fifo_held_by_an_idle_writer",
+       "",
+       "rm -f DIRS.LST; " + idle_writer,
+       {},
+       false,
+       {{"DIRS.KVL", "earlier"}}},
+      {"interpreter_short_of_descriptors", "", short_of_descriptors, {}, false, {{"DIRS.LST", ""}}},
+      {"earlier_listing_beside_a_case_twin",
+       "printf old >DIRS.LST; printf mine >Dirs.Lst",
+       "",
+       {},
+       true,
+       {{"DIRS.KVL", news}, {"DIRS.LST", std::nullopt}, {"Dirs.Lst", "mine"}}},
+      {"case_twins_of_the_listing_alone",
+       "printf one >dirs.lst; printf two >Dirs.Lst",
+       "",
+       {},
+       true,
+       {{"DIRS.KVL", news}, {"dirs.lst", "one"}, {"Dirs.Lst", "two"}}},
+      {"case_twin_of_the_list_file_alone",
+       "printf mine >dirs.kvl",
+       "",
+       {},
+       true,
+       {{"DIRS.KVL", news}, {"dirs.kvl", "mine"}}},
+      // Far past the longest full path: the path check ends at once.
+      {"path_of_half_a_megabyte_of_separators",
+       "",
+       "",
+       {slashes, slashes, slashes, slashes},
+       false,
+       {{"DIRS.KVL", "earlier"}}},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    for (const char* name : {"DIRS.LST", "DIRS.KVL", "Dirs.Lst", "dirs.lst", "dirs.kvl"})
+      std::filesystem::remove_all(work / name);
+    if (!fault.done) work.write("DIRS.KVL", "earlier");
+    ASSERT_EQ(run_captured({"/bin/sh", "-c", fault.setup}, work.path()).status, 0);
+    std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "20", kKvl};
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    if (!fault.interpreter.empty()) {
+      work.write_executable("interp", "#!/bin/sh\n" + fault.interpreter);
+      env.push_back("COMSPEC=" + (work / "interp"));
+    }
+    if (fault.arguments.empty()) {
+      argv.push_back(listed);
+    } else {
+      argv.insert(argv.end(), fault.arguments.begin(), fault.arguments.end());
+    }
+    Outcome out = run_captured(argv, work.path(), env);
+    if (work.exists("writer")) {
+      ::kill(std::stoi(work.read("writer")), SIGKILL);
+      std::filesystem::remove(work / "writer");
+    }
+    if (fault.done) {
+      EXPECT_EQ(out.status, 0);
+      EXPECT_TRUE(out.output.ends_with(kProgress + kDone)) << out.output;
+    } else {
+      EXPECT_EQ(out.status, 1);
+      EXPECT_NE(out.output.find("KVL Error --> "), std::string::npos) << out.output;
+    }
+    for (const auto& [name, content] : fault.files) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(work.exists(name), content.has_value());
+      if (content && work.exists(name)) {
+        EXPECT_EQ(work.read(name), *content);
+      }
+    }
+  }
+}
+
+// kvlcmd itself: no listing that could pass for a whole one. Only "no such
+// entry" is "File not found".
+TEST_F(KvlFailures, KvlcmdShortOfDescriptorsWritesNothing) {
+  const std::string kvlcmd = std::filesystem::path(kKvl).parent_path() / "kvlcmd";
+  Outcome out = run_captured(
+      {"/bin/sh", "-c", "exec 2>ERR; ulimit -n 7; \"$0\" /C \"DIR $1 >OUT.LST\"; echo $?", kvlcmd,
+       listed},
+      work.path());
+  EXPECT_EQ(out.output, "1\n");
+  EXPECT_EQ(work.read("OUT.LST"), "");
+  EXPECT_EQ(work.read("ERR"), "Path/File access error\r\n");
+}
+
+// A full disk while kvlcmd writes the listing: it leaves none, so the run
+// fails, whatever the earlier DIRS.KVL frees when the passes empty it. A
+// 64 KiB tmpfs as the current directory, a 32 KiB DIRS.KVL from an earlier
+// run and a listing of 1,200 entries (47 KB), at each level of free space
+// short of the listing.
+TEST_F(KvlFailures, FullDiskWhileTheListingIsWritten) {
+  if (!can_mount()) GTEST_SKIP() << "no mount namespace here (needs root and unshare -m)";
+  TempDir many;
+  for (int i = 0; i < 1200; ++i) many.write("F" + std::to_string(1000 + i) + ".TXT", "x");
+  TempDir disk;
+  const std::string script =
+      "mount -t tmpfs -o size=64k tmpfs \"$1\" && cd \"$1\" || exit 99\n"
+      "head -c 32768 /dev/zero >DIRS.KVL\n"
+      "head -c $((32768 - $5 * 1024)) /dev/zero >fill\n"
+      "\"$2\" \"$3\" >\"$4/screen\"; status=$?\n"
+      "cp DIRS.KVL \"$4/kept.kvl\"; [ -e DIRS.LST ] && cp DIRS.LST \"$4/kept.lst\"\n"
+      "exit $status\n";
+  for (int free_kib : {0, 4, 8, 12, 16, 20, 24, 28}) {
+    SCOPED_TRACE(free_kib);
+    std::filesystem::remove(work / "kept.lst");
+    Outcome out =
+        run_captured({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", script, "sh", disk.path(),
+                      kKvl, many.path(), work.path(), std::to_string(free_kib)},
+                     work.path());
+    std::string screen = work.read("screen");
+    EXPECT_EQ(out.status, 1) << screen;
+    EXPECT_TRUE(screen.ends_with(failure_screen(upper_ascii(many.path())))) << screen;
+    EXPECT_EQ(work.read("kept.kvl"), "");
+    EXPECT_EQ(work.read("kept.lst"), "");
+  }
 }
 
 }  // namespace
