@@ -8,7 +8,6 @@
 #include "platform/exit_status.h"
 #include "platform/failure.h"
 #include "platform/full_path_of.h"
-#include "platform/trap.h"
 
 namespace kvl {
 
@@ -46,27 +45,17 @@ struct SearchSummary {
   DosEntry first;
 };
 
-// Runs `search`, handing each entry to `visit`; nothing, with the error on
-// standard error, when the directory listed can't be read: an empty
-// listing, so that its reader fails rather than taking "File not found"
-// for an empty directory.
+// Runs `search`, handing each entry to `visit`. A directory listed that
+// can't be read raises: that is no empty directory, and kvlcmd then leaves
+// no listing at all.
 template <typename Visit>
-std::optional<SearchSummary> search_entries(System& system, const SearchPath& search,
-                                            Visit&& visit) {
+SearchSummary search_entries(System& system, const SearchPath& search, Visit&& visit) {
   SearchSummary summary;
-  Failure failure;
-  const bool searched = run_trapped(
-      [&] {
-        for_each_entry(system, search, [&](const DosEntry& entry) {
-          if (summary.entries++ == 0) summary.first = entry;
-          visit(entry);
-        });
-      },
-      RaisePosition::KvlcmdSearch, failure);
-  if (searched) return summary;
-  system.write_error(failure_text(failure.kind()));
-  system.write_error("\r\n");
-  return std::nullopt;
+  for_each_entry(system, search, [&](const DosEntry& entry) {
+    if (summary.entries++ == 0) summary.first = entry;
+    visit(entry);
+  });
+  return summary;
 }
 
 // Lists what `search` finds in `directory`: the header, then each entry
@@ -74,25 +63,18 @@ std::optional<SearchSummary> search_entries(System& system, const SearchPath& se
 int list_entries(System& system, CommandOutput& output, char drive, std::string_view directory,
                  const SearchPath& search) {
   std::string& out = output.buffer();
-  const std::size_t start = out.size();
   append_header(out, drive, header_directory(directory), shown_label(system, drive));
   std::uint64_t bytes = 0;
-  std::optional<SearchSummary> summary = search_entries(system, search, [&](const DosEntry& entry) {
+  SearchSummary summary = search_entries(system, search, [&](const DosEntry& entry) {
     append_entry_line(out, entry);
     if (!entry.is_directory) bytes += entry.size;
     output.written();
   });
-  if (!summary) {
-    // Nothing of the listing stays: the search fails before its first
-    // entry is handed on.
-    if (out.size() >= start) out.resize(start);
-    return kExitFailed;
-  }
-  if (summary->entries == 0) {
+  if (summary.entries == 0) {
     out += "File not found\r\n";
     return kExitFailed;
   }
-  append_footer(out, summary->entries, bytes, system.free_space(search));
+  append_footer(out, summary.entries, bytes, system.free_space(search));
   return kExitCompleted;
 }
 
@@ -119,21 +101,20 @@ int run_dir(System& system, std::string_view argument, CommandOutput& output) {
 
   // A name without wildcards matches one entry at most: a directory's
   // entries are listed, a file as itself.
-  std::optional<SearchSummary> named = search_entries(system, search, [](const DosEntry&) {});
-  if (!named) return kExitFailed;
-  if (named->entries == 0) {
+  SearchSummary named = search_entries(system, search, [](const DosEntry&) {});
+  if (named.entries == 0) {
     write_file_not_found(system, output, full.drive, parent_of(full.text));
     return kExitFailed;
   }
-  if (named->first.is_directory) {
+  if (named.first.is_directory) {
     search.components.push_back(std::string(kAllEntries));
     return list_entries(system, output, full.drive, full.text, search);
   }
   std::string& out = output.buffer();
   const char drive = full.drive;
   append_header(out, drive, header_directory(parent_of(full.text)), shown_label(system, drive));
-  append_entry_line(out, named->first);
-  append_footer(out, 1, named->first.size, system.free_space(search));
+  append_entry_line(out, named.first);
+  append_footer(out, 1, named.first.size, system.free_space(search));
   return kExitCompleted;
 }
 

@@ -20,8 +20,9 @@ namespace kvl {
 // - the header and "File not found" when nothing matches or the path is
 //   malformed (the header then shows the argument as typed, upper-cased);
 // - "Invalid drive" alone for a drive that does not exist;
-// - nothing at all when the directory listed can't be read (access refused,
-//   an I/O error): the error goes to standard error instead.
+// Raises when the directory listed, or one on the way, can't be read
+// (access refused, an I/O error, no descriptor left): only "no such entry"
+// is "File not found".
 int run_dir(System& system, std::string_view argument, CommandOutput& output);
 
 }  // namespace kvl

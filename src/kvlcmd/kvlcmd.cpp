@@ -42,12 +42,12 @@ int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
   if (parsed.command.empty()) return kExitFailed;  // nothing to run
   if (!is_command(parsed.command, "DIR")) return fail(system, "Bad command or file name");
 
-  // Set inside the trap, read after it.
+  // Set inside the trap, read after it; the file outlives the trap's body.
   volatile int status = kExitFailed;
+  std::unique_ptr<File> file;
   Failure failure;
   const bool ran = run_trapped(
       [&] {
-        std::unique_ptr<File> file;
         if (parsed.redirection) {
           if (parsed.redirection->empty() || !open_redirection(system, *parsed.redirection, file)) {
             status = fail(system, "File creation error");
@@ -60,8 +60,20 @@ int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
         if (file) file->close();
       },
       RaisePosition::KvlcmdOther, failure);
-  if (!ran) return fail(system, failure_text(failure.kind()));
-  return status;
+  if (ran) return status;
+  // A listing cut short (a full disk, a directory that can't be read) could
+  // pass for a whole one: the file is emptied, so that its reader fails.
+  system.write_error(failure_text(failure.kind()));
+  system.write_error("\r\n");
+  if (file) {
+    file.reset();  // dropped unflushed; opening it again empties it
+    std::unique_ptr<File> emptied;
+    if (open_redirection(system, *parsed.redirection, emptied)) {
+      Failure ignored;
+      run_trapped([&] { emptied->close(); }, RaisePosition::KvlcmdRedirection, ignored);
+    }
+  }
+  return kExitFailed;
 }
 
 }  // namespace kvl

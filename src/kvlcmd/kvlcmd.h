@@ -18,8 +18,10 @@ namespace kvl {
 //   output, and the redirection's file is not touched;
 // - a redirection whose file can't be created (or is named by blanks alone):
 //   "File creation error" on standard output;
-// - a failure while the output is written: its standard text ("Disk full")
-//   on standard output; what the file took before it stays.
+// - a failure while the listing is made or written (a directory that can't
+//   be read, no descriptor left, a full disk): its standard text ("Disk
+//   full") on standard error, and the redirection's file emptied: nothing
+//   that could pass for a whole listing stays.
 int run_kvlcmd(System& system, const std::vector<std::string>& arguments);
 
 }  // namespace kvl

@@ -66,6 +66,16 @@ TEST_F(Kvlcmd, LowerCaseLineReplacesAnExistingFile) {
   EXPECT_EQ(system.files.count("dirs.lst"), 0u);
 }
 
+TEST_F(Kvlcmd, KvlsListingIsTheFileOfExactlyItsName) {
+  // A user's case twin is not kvl's listing, beside it or alone.
+  system.files["Dirs.Lst"] = "the user's own";
+  EXPECT_EQ(run("DIR C:\\PCB\\PCBUTIL >DIRS.LST"), 0);
+  EXPECT_EQ(system.files["DIRS.LST"], kPcbutilListing);
+  EXPECT_EQ(system.files["Dirs.Lst"], "the user's own");
+  EXPECT_EQ(run("DIR C:\\PCB\\PCBUTIL >DIRS.LST"), 0);
+  EXPECT_EQ(system.files["Dirs.Lst"], "the user's own");
+}
+
 TEST_F(Kvlcmd, WithoutRedirectionWritesStandardOutput) {
   EXPECT_EQ(run("DIR /PCB/PCBUTIL"), 0);
   EXPECT_EQ(system.output, kPcbutilListing);
@@ -212,12 +222,21 @@ TEST_F(Kvlcmd, RedirectionFileFailures) {
   EXPECT_EQ(system.output, "File creation error\r\n");
 }
 
-TEST_F(Kvlcmd, WriteFailureKeepsWhatTheDiskTook) {
-  system.disk_room = 10;
-  EXPECT_EQ(run("DIR C:\\PCB\\PCBUTIL >DIRS.LST"), 1);
-  EXPECT_EQ(system.output, "Disk full\r\n");
-  EXPECT_EQ(system.files["DIRS.LST"], kPcbutilListing.substr(0, 10));
-  EXPECT_EQ(system.open_files(), 0);
+// A listing cut short could pass for a whole one: none is left, the error
+// on standard error. With small buffers the failure comes after pieces of
+// the listing were written.
+TEST_F(Kvlcmd, WriteFailureLeavesNoListing) {
+  for (std::size_t buffer : {std::size_t{1} << 20, std::size_t{64}}) {
+    SCOPED_TRACE(buffer);
+    FakeSystem full = system;
+    full.buffers.command_output = buffer;
+    full.disk_room = 200;
+    EXPECT_EQ(run_kvlcmd(full, {"/C", "DIR C:\\PCB\\PCBUTIL >DIRS.LST"}), 1);
+    EXPECT_EQ(full.errors, "Disk full\r\n");
+    EXPECT_EQ(full.output, "");
+    EXPECT_EQ(full.files["DIRS.LST"], "");
+    EXPECT_EQ(full.open_files(), 0);
+  }
 }
 
 TEST_F(Kvlcmd, UnreadableDirectoryListsNothing) {
@@ -231,10 +250,11 @@ TEST_F(Kvlcmd, UnreadableDirectoryListsNothing) {
   EXPECT_EQ(system.open_files(), 0);
 }
 
-TEST_F(Kvlcmd, CloseFailureIsReported) {
-  system.fail(FakeOp::Close, FailureKind::DeviceIoError);
+TEST_F(Kvlcmd, CloseFailureLeavesNoListing) {
+  system.fail(FakeOp::Close, FailureKind::DeviceIoError, 0, 1);
   EXPECT_EQ(run("DIR C:\\PCB\\PCBUTIL >DIRS.LST"), 1);
-  EXPECT_EQ(system.output, "Device I/O error\r\n");
+  EXPECT_EQ(system.errors, "Device I/O error\r\n");
+  EXPECT_EQ(system.files["DIRS.LST"], "");
 }
 
 TEST_F(Kvlcmd, LargeDirectoryIsWrittenInFewPieces) {
