@@ -55,31 +55,26 @@ struct RunFiles : ::testing::Test {
   }
 };
 
-// Opening DIRS.KVL or DIRS.LST never waits for a FIFO's partner, and no
-// device is read as the listing.
+// Opening DIRS.KVL never waits for a FIFO's partner, and no FIFO or device
+// is read as the listing: the first opening fails. (A FIFO DIRS.LST there
+// before the run is deleted with any earlier listing.)
 TEST_F(RunFiles, FifosAndDevicesEndOnTheFailureScreenAtOnce) {
   struct Case {
     const char* name;
-    bool list_fifo;      // DIRS.KVL a FIFO before the run
-    bool listing_fifo;   // DIRS.LST a FIFO before the run (default interpreter)
-    const char* script;  // else: the interpreter leaves one
-    int progress;
+    bool list_fifo;      // DIRS.KVL a FIFO before the run (default interpreter)
+    const char* script;  // else: the interpreter leaves DIRS.LST so
   };
   const Case cases[] = {
-      {"list_file_is_a_fifo", true, false, nullptr, 0},
-      {"listing_is_a_fifo_before_the_run", false, true, nullptr, 1},
-      {"interpreter_leaves_a_fifo", false, false, "rm -f DIRS.LST; mkfifo DIRS.LST\n", 1},
-      {"interpreter_leaves_an_endless_device", false, false, "ln -s /dev/zero DIRS.LST\n", 0},
+      {"list_file_is_a_fifo", true, nullptr},
+      {"interpreter_leaves_a_fifo", false, "rm -f DIRS.LST; mkfifo DIRS.LST\n"},
+      {"interpreter_leaves_an_endless_device", false, "ln -s /dev/zero DIRS.LST\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(work / "DIRS.KVL");
     fs::remove(work / "DIRS.LST");
-    for (auto [fifo, name] :
-         {std::pair{c.list_fifo, "DIRS.KVL"}, std::pair{c.listing_fifo, "DIRS.LST"}}) {
-      if (fifo) {
-        ASSERT_EQ(::mkfifo((work / name).c_str(), 0644), 0);
-      }
+    if (c.list_fifo) {
+      ASSERT_EQ(::mkfifo((work / "DIRS.KVL").c_str(), 0644), 0);
     }
     if (c.script) interpreter(c.script);
     auto start = std::chrono::steady_clock::now();
@@ -88,7 +83,7 @@ TEST_F(RunFiles, FifosAndDevicesEndOnTheFailureScreenAtOnce) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(out.status, 1);
     EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
-    EXPECT_EQ(progress_lines_in(out.output), c.progress);
+    EXPECT_EQ(progress_lines_in(out.output), 0);
     EXPECT_LT(took, std::chrono::seconds(1));
   }
 }

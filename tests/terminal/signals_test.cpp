@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "terminal/expected_screens.h"
 #include "terminal/pty_terminal.h"
@@ -152,14 +153,20 @@ TEST_F(KvlSignals, CtrlZWhileTheInterpreterRunsStopsTheWholeJob) {
 }
 
 TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {
-  // The listing is a FIFO whose writer stops after one line: the ARJ pass
-  // waits for more, with its progress message drawn. The writer holds the
-  // FIFO before the interpreter ends, as kvl's opening does not wait.
+  // The ARJ pass's first read of DIRS.LST is held, its progress message
+  // drawn, until kvl has the signal pending (file_gate needs CAP_SYS_ADMIN).
+  TempDir probe;
+  probe.write("probe");
+  if (run_captured({FILE_GATE, "0", "probe", "read", "0", ":"}, probe.path()).status != 0)
+    GTEST_SKIP() << "file_gate can't watch a file here (it needs CAP_SYS_ADMIN)";
+  const std::string until_signalled =
+      "tries=0; until grep -Eq \"^(SigPnd|ShdPnd):.*[1-9a-f]\" /proc/$GATE_PID/status; do "
+      "tries=$((tries + 1)); [ $tries -gt 2000 ] && exit 1; sleep 0.01; done";
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
+    fs::remove(work_ / "DIRS.LST");
     TerminalRun run = run_kvl(
-        "rm -f DIRS.LST; mkfifo DIRS.LST; exec 3<>DIRS.LST; (cat five; sleep 30) >&3 </dev/null "
-        "2>/dev/null &",
+        "cat five >DIRS.LST && '" FILE_GATE "' $PPID DIRS.LST read 1 '" + until_signalled + "'",
         "Now Processing ARJ Archives.", signal);
     EXPECT_EQ(run.end_signal, signal);
     EXPECT_EQ(run.screen.row_text(5).substr(0, 28), "Now Processing ARJ Archives.");

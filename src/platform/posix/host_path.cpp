@@ -184,7 +184,8 @@ std::optional<std::string> resolve_file_name(int directory, std::string_view nam
   if (::fstatat(directory, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return exact;
   // A directory that can't be read (written only) gets the name as given.
   int error = 0;
-  return first_without_case(directory, name, [](const char*) { return true; }, error);
+  return first_without_case(
+      directory, name, [](const char*) { return true; }, error);
 }
 
 Descriptor open_directory_at(int directory, const char* name) {
