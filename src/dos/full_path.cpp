@@ -1,6 +1,6 @@
 #include "dos/full_path.h"
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_names.h"
@@ -76,11 +76,20 @@ FullPath form_full_path(std::string_view target, char drive,
 
   std::string head = std::string(1, result.drive) + ":";
   std::vector<Piece> pieces;
-  std::size_t longest = 0;
-  auto length = [&]() {
-    std::size_t n = head.size() + 1;
-    for (const Piece& piece : pieces) n += piece.name.size() + (piece.separator ? 1 : 0);
-    return n;
+  // The length of the full path as formed so far, kept as pieces come and
+  // go: the limit holds at every step, and a path far past it (a tail of
+  // 512 KB of "/") ends as soon as it is passed.
+  std::size_t length = head.size() + 1;
+  auto piece_length = [](const Piece& piece) {
+    return piece.name.size() + (piece.separator ? 1 : 0);
+  };
+  auto add_piece = [&](Piece piece) {
+    length += piece_length(piece);
+    pieces.push_back(std::move(piece));
+  };
+  auto malformed = [&]() {
+    result.error = FullPathError::Malformed;
+    return result;
   };
 
   char root_separator = '\\';
@@ -89,8 +98,7 @@ FullPath form_full_path(std::string_view target, char drive,
     std::string_view dir = *directory;
     while (!dir.empty()) {
       std::size_t end = dir.find('\\');
-      Piece piece{std::string(dir.substr(0, end)), '\\', true};
-      pieces.push_back(piece);
+      add_piece(Piece{std::string(dir.substr(0, end)), '\\', true});
       dir = end == std::string_view::npos ? std::string_view() : dir.substr(end + 1);
     }
     result.search.from_root = false;
@@ -99,12 +107,7 @@ FullPath form_full_path(std::string_view target, char drive,
     rest.remove_prefix(1);
     result.search.from_root = true;
   }
-  longest = length();
-
-  auto malformed = [&]() {
-    result.error = FullPathError::Malformed;
-    return result;
-  };
+  if (length > kMaxFullPath) return malformed();
 
   std::string name;
   auto close_component = [&](char separator) -> bool {
@@ -112,9 +115,10 @@ FullPath form_full_path(std::string_view target, char drive,
     if (name == "..") {
       if (pieces.empty()) return false;  // above the root
       if (pieces.back().from_working_directory) ++result.search.parents;
+      length -= piece_length(pieces.back());
       pieces.pop_back();
     } else if (name != ".") {
-      pieces.push_back(Piece{name, separator, false});
+      add_piece(Piece{name, separator, false});
     }
     name.clear();
     return true;
@@ -129,10 +133,9 @@ FullPath form_full_path(std::string_view target, char drive,
       name += c;
       if (name.size() >= 3 && name.compare(0, 3, "...") == 0) return malformed();
     }
-    longest = std::max(longest, length() + name.size());
+    if (length + name.size() > kMaxFullPath) return malformed();
   }
   if (!name.empty() && !close_component(0)) return malformed();
-  if (longest > kMaxFullPath) return malformed();
 
   // A "." or ".." at the end leaves the last kept component closed by its
   // separator, so the path still names a directory.

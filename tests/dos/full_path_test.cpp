@@ -93,6 +93,14 @@ TEST(FullPath, LengthLimitIs129Characters) {
   EXPECT_EQ(form_full_path(system, "C:\\" + std::string(124, 'A') + "\\..").error,
             FullPathError::Malformed);
   EXPECT_EQ(form_full_path(system, "C:\\" + std::string(123, 'A') + "\\..").text, "C:\\");
+  // What ".." takes away no longer counts.
+  EXPECT_EQ(
+      form_full_path(system, "C:\\" + std::string(60, 'A') + "\\..\\" + std::string(100, 'B')).text,
+      "C:\\" + std::string(100, 'B'));
+  // A tail far past the limit ends where the limit is passed (it was
+  // formed anew at every separator: 98 s for 512 KB).
+  EXPECT_EQ(form_full_path(system, "C:\\X" + std::string(512 * 1024, '/')).error,
+            FullPathError::Malformed);
   // The current directory counts for a relative path.
   system.cwd = std::string(120, 'D');
   EXPECT_EQ(form_full_path(system, "ABCDE").error, FullPathError::None);
