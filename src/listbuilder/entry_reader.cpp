@@ -49,23 +49,46 @@ EntryReader::EntryReader(File& file, std::size_t buffer_size)
       buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
 
 bool EntryReader::skip_unremarkable() {
-  // One memchr per byte that matters, each bounded by the nearest find so
-  // far: a 1 GiB line is skipped at memory speed, not byte by byte.
+  // One memchr per byte that matters, so that a 1 GiB line is skipped at
+  // memory speed, not byte by byte. The skip stops at every LF, which ends
+  // no entry: where each of the other bytes comes next is kept for the rest
+  // of the buffer and searched again only once passed, so that a listing
+  // of LF-ended lines is not searched through for a CR at every line.
   const char* start = buffer_.get() + position_;
   const char* end = buffer_.get() + length_;
-  for (char c : {'\r', '\n', ',', '\x1A'}) {
-    if (const void* found = std::memchr(start, c, static_cast<std::size_t>(end - start))) {
-      end = static_cast<const char*>(found);
+  const char* stop = end;
+  for (std::size_t i = 0; i < kEntryEnds.size(); ++i) {
+    if (!next_known_ || next_end_[i] < position_) {
+      const void* found = std::memchr(start, kEntryEnds[i], static_cast<std::size_t>(end - start));
+      next_end_[i] = found
+                         ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get())
+                         : length_;
     }
+    const char* next = buffer_.get() + next_end_[i];
+    if (next < stop) stop = next;
   }
-  position_ = static_cast<std::size_t>(end - buffer_.get());
-  return end != start;
+  next_known_ = true;
+  // An LF is dropped, and so is a CR right after it: an LF that another
+  // unremarkable byte follows is passed here, any other is left to the
+  // caller.
+  const char* p = start;
+  while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(stop - p))) {
+    const char* lf = static_cast<const char*>(found);
+    if (lf + 1 == stop) {
+      stop = lf;
+      break;
+    }
+    p = lf + 1;
+  }
+  position_ = static_cast<std::size_t>(stop - buffer_.get());
+  return stop != start;
 }
 
 int EntryReader::refill() {
   if (ended_) return -1;
   length_ = file_.read(buffer_.get(), buffer_size_);
   position_ = 0;
+  next_known_ = false;
   if (length_ == 0) {
     ended_ = true;
     return -1;

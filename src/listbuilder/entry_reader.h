@@ -73,12 +73,19 @@ class EntryReader {
   // buffer. False, with nothing consumed, for any other entry.
   bool read_plain(ListingEntry& entry);
 
+  // The bytes besides LF that stop skip_unremarkable.
+  static constexpr std::array<char, 3> kEntryEnds = {'\r', ',', '\x1A'};
+
   File& file_;
   std::size_t buffer_size_;
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool ended_ = false;
+  // Where each of kEntryEnds comes next in the buffer at or after the
+  // position (length_ for none), once searched for since the last refill.
+  std::array<std::size_t, kEntryEnds.size()> next_end_{};
+  bool next_known_ = false;
 };
 
 }  // namespace kvl

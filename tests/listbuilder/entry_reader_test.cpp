@@ -15,11 +15,12 @@ constexpr std::size_t kBufferSize = kHostedBufferSizes.listing_read;
 
 // Every entry head a listing yields until at end of listing; "!" marks the
 // read that failed on a blanks-only rest.
-std::vector<std::string> heads_of(const std::string& listing) {
+std::vector<std::string> heads_of(const std::string& listing,
+                                  std::size_t buffer_size = kBufferSize) {
   FakeSystem system;
   system.files["DIRS.LST"] = listing;
   std::unique_ptr<File> file = system.open_for_reading("DIRS.LST");
-  EntryReader reader(*file, kBufferSize);
+  EntryReader reader(*file, buffer_size);
   std::vector<std::string> heads;
   while (!reader.at_end()) {
     try {
@@ -135,6 +136,24 @@ TEST(EntryReader, LinesAroundTheSweepLengthReadAlike) {
     EXPECT_EQ(heads_of("AB" + blanks + "\n\rX\r\nZ\r\n"),
               (std::vector<std::string>{"AB          ", "Z"}))
         << length;
+  }
+}
+
+// An LF ends no entry: a listing of LF-ended lines is one long line, read
+// alike at every buffer size, the CR, comma and end mark after thousands
+// of LFs still found (each line's LF stops the bulk skip).
+TEST(EntryReader, LfEndedLinesReadAsOneLongLine) {
+  std::string listing;
+  for (int i = 0; i < 20000; ++i) listing += "NEWS     TXT      4096 05-17-94   9:03a\n";
+  listing += ",B\r\n";
+  for (int i = 0; i < 20000; ++i) listing += "X\n";
+  listing += ",C\r\n";
+  for (int i = 0; i < 20000; ++i) listing += "Y\n";
+  listing += "\x1A,D\r\n";
+  const std::vector<std::string> expected = {"NEWS     TXT", "B", "XXXXXXXXXXXX", "C",
+                                             "YYYYYYYYYYYY"};
+  for (std::size_t buffer : {kBufferSize, std::size_t{4096}, std::size_t{61}}) {
+    EXPECT_EQ(heads_of(listing, buffer), expected) << buffer;
   }
 }
 
