@@ -35,9 +35,8 @@ enum class RaisePosition : std::uint16_t {
   // kvlcmd: no memory, or an exception that is no failure (its message
   // shows the text only).
   KvlcmdOther = 0x0050,
-  // kvlcmd's own trap around opening its redirection, and around a search.
+  // kvlcmd's own trap around opening its redirection (and emptying it).
   KvlcmdRedirection = 0x0051,
-  KvlcmdSearch = 0x0052,
 
   // A host's files, named the DOS way.
   FileRead = 0x0101,
