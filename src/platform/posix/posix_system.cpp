@@ -110,11 +110,31 @@ PosixSystem::PosixSystem() : walks_(std::make_unique<SearchWalks>()) {}
 PosixSystem::~PosixSystem() = default;
 
 void PosixSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
-  for (const DosEntry& entry : find_dos_entries(path, *walks_)) visitor.visit(entry);
+  std::vector<DosEntry> entries;
+  Failure failure;
+  if (!run_trapped([&] { entries = find_dos_entries(path, *walks_); },
+                   RaisePosition::SearchWalkError, failure)) {
+    forget_walks(failure);
+  }
+  for (const DosEntry& entry : entries) visitor.visit(entry);
 }
 
 std::uint64_t PosixSystem::free_space(const SearchPath& path) {
-  return free_space_of(path, *walks_);
+  std::uint64_t bytes = 0;
+  Failure failure;
+  if (!run_trapped([&] { bytes = free_space_of(path, *walks_); }, RaisePosition::SearchWalkError,
+                   failure)) {
+    forget_walks(failure);
+  }
+  return bytes;
+}
+
+// A walk that failed (no descriptor left, access refused on the way) lets go
+// of the directories it holds open: what follows the failure (emptying a
+// listing) may need a descriptor.
+void PosixSystem::forget_walks(const Failure& failure) {
+  walks_ = std::make_unique<SearchWalks>();
+  raise_failure(failure);
 }
 
 std::unique_ptr<File> PosixSystem::open_for_reading(std::string_view name) {
