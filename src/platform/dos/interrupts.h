@@ -1,0 +1,50 @@
+#pragma once
+// Calls of DOS (INT 21h) and the BIOS (INT 10h video, INT 16h keyboard):
+// the registers go in and come back through one structure.
+
+#include <cstdint>
+
+namespace kvl::dos {
+
+struct Registers {
+  std::uint16_t ax = 0;
+  std::uint16_t bx = 0;
+  std::uint16_t cx = 0;
+  std::uint16_t dx = 0;
+  std::uint16_t si = 0;
+  std::uint16_t di = 0;
+  std::uint16_t ds = 0;
+  std::uint16_t es = 0;
+  std::uint16_t flags = 0;
+
+  bool carry() const { return (flags & 1) != 0; }
+  bool zero() const { return (flags & 0x40) != 0; }
+};
+
+// This program's one segment (CS = DS = ES = SS).
+std::uint16_t own_segment();
+// The offset of an object of this program in its segment.
+inline std::uint16_t offset_of(const void* object) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(object));
+}
+
+// Registers with DS and ES set to the program's segment.
+Registers registers(std::uint16_t ax);
+
+void dos_call(Registers& registers);    // INT 21h
+void video_call(Registers& registers);  // INT 10h
+void keyboard_call(Registers& registers);  // INT 16h
+
+// Far memory, byte by byte (the environment, the screen, vectors).
+std::uint8_t peek(std::uint16_t segment, std::uint16_t offset);
+void poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+std::uint16_t peek_word(std::uint16_t segment, std::uint16_t offset);
+void poke_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+// Copies `count` words within segment `segment` (overlapping ranges go
+// upwards: source above destination) and fills words.
+void move_words(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+                std::uint16_t count);
+void fill_words(std::uint16_t segment, std::uint16_t destination, std::uint16_t value,
+                std::uint16_t count);
+
+}  // namespace kvl::dos
