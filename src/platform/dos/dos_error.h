@@ -1,0 +1,17 @@
+#pragma once
+// DOS error codes as failures. A disk error that INT 24h failed (error 53h)
+// is told by the code the program's handler kept.
+
+#include <cstdint>
+
+#include "platform/failure.h"
+
+namespace kvl::dos {
+
+FailureKind failure_kind_of(std::uint16_t dos_error);
+[[noreturn]] void raise_dos_error(std::uint16_t dos_error, RaisePosition position);
+
+// Forgets the disk error kept by the INT 24h handler, before a call.
+void forget_disk_error();
+
+}  // namespace kvl::dos

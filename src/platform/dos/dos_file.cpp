@@ -1,0 +1,124 @@
+#include "platform/dos/dos_file.h"
+
+#include <array>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/interrupts.h"
+
+namespace kvl::dos {
+
+namespace {
+
+// A DOS name as the calls take it: closed by a NUL, in the program's
+// segment. Names here are the run's own ("DIRS.LST").
+struct DosName {
+  explicit DosName(std::string_view name) {
+    std::size_t size = name.size() < text.size() - 1 ? name.size() : text.size() - 1;
+    for (std::size_t i = 0; i < size; ++i) text[i] = name[i];
+    text[size] = '\0';
+  }
+  std::array<char, 80> text{};
+};
+
+class DosFile final : public File {
+ public:
+  explicit DosFile(std::uint16_t handle) : handle_(handle) {}
+  ~DosFile() override {
+    if (open_) {
+      Registers r = registers(0x3E00);
+      r.bx = handle_;
+      dos_call(r);
+    }
+  }
+
+  std::size_t read(char* data, std::size_t size) override {
+    forget_disk_error();
+    Registers r = registers(0x3F00);
+    r.bx = handle_;
+    r.cx = static_cast<std::uint16_t>(size > 0xFFF0 ? 0xFFF0 : size);
+    r.dx = offset_of(data);
+    dos_call(r);
+    if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileRead);
+    return r.ax;
+  }
+
+  void write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      forget_disk_error();
+      Registers r = registers(0x4000);
+      r.bx = handle_;
+      r.cx = static_cast<std::uint16_t>(size > 0xFFF0 ? 0xFFF0 : size);
+      r.dx = offset_of(data);
+      dos_call(r);
+      if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileWrite);
+      // DOS writes what fits: fewer bytes than asked is a full disk.
+      if (r.ax < r.cx) raise_failure(FailureKind::DiskFull, RaisePosition::FileWrite);
+      data += r.ax;
+      size -= r.ax;
+    }
+  }
+
+  void close() override {
+    if (!open_) return;
+    open_ = false;
+    forget_disk_error();
+    Registers r = registers(0x3E00);
+    r.bx = handle_;
+    dos_call(r);
+    if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileClose);
+  }
+
+ private:
+  std::uint16_t handle_;
+  bool open_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<File> open_file_for_reading(std::string_view name) {
+  DosName dos_name(name);
+  forget_disk_error();
+  Registers r = registers(0x3D00);  // read only, compatibility mode
+  r.dx = offset_of(dos_name.text.data());
+  dos_call(r);
+  if (r.carry()) {
+    raise_dos_error(r.ax, r.ax == 0x02 ? RaisePosition::ReadNotFound : RaisePosition::ReadOpenError);
+  }
+  return std::make_unique<DosFile>(r.ax);
+}
+
+std::unique_ptr<File> open_file_for_writing(std::string_view name) {
+  DosName dos_name(name);
+  forget_disk_error();
+  Registers r = registers(0x3C00);  // created, or emptied; normal attributes
+  r.cx = 0;
+  r.dx = offset_of(dos_name.text.data());
+  dos_call(r);
+  if (r.carry()) raise_dos_error(r.ax, RaisePosition::WriteOpenError);
+  return std::make_unique<DosFile>(r.ax);
+}
+
+std::optional<Failure> delete_file(std::string_view name) {
+  DosName dos_name(name);
+  forget_disk_error();
+  Registers r = registers(0x4100);
+  r.dx = offset_of(dos_name.text.data());
+  dos_call(r);
+  if (!r.carry()) return std::nullopt;
+  return Failure(failure_kind_of(r.ax),
+                 r.ax == 0x02 ? RaisePosition::DeleteNotFound : RaisePosition::DeleteError);
+}
+
+void write_handle(std::uint16_t handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    Registers r = registers(0x4000);
+    r.bx = handle;
+    r.cx = static_cast<std::uint16_t>(bytes.size() > 0xFFF0 ? 0xFFF0 : bytes.size());
+    r.dx = offset_of(bytes.data());
+    dos_call(r);
+    if (r.carry() || r.ax == 0) return;
+    bytes.remove_prefix(r.ax);
+  }
+}
+
+}  // namespace kvl::dos

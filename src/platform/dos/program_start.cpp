@@ -1,0 +1,94 @@
+#include "platform/dos/program_start.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/interrupts.h"
+#include "platform/dos/machine_state.h"
+#include "platform/dos/runtime.h"
+
+namespace kvl::dos {
+
+namespace {
+
+// The program's one segment: 64 KiB, in paragraphs.
+constexpr std::uint16_t kOwnParagraphs = 0x1000;
+
+#pragma pack(push, 1)
+struct ExecParameters {
+  std::uint16_t environment;
+  std::uint16_t tail_offset;
+  std::uint16_t tail_segment;
+  std::uint16_t fcb1_offset;
+  std::uint16_t fcb1_segment;
+  std::uint16_t fcb2_offset;
+  std::uint16_t fcb2_segment;
+};
+#pragma pack(pop)
+
+// AH=4Ah on the program's block; the carry and BX (the largest block
+// offered) come back.
+Registers resize_block(std::uint16_t paragraphs) {
+  Registers r = registers(0x4A00);
+  r.es = psp_segment();
+  r.bx = paragraphs;
+  dos_call(r);
+  return r;
+}
+
+// The size of the block DOS gave the program, from the PSP's top segment.
+std::uint16_t block_paragraphs() {
+  return static_cast<std::uint16_t>(peek_word(psp_segment(), 0x02) - psp_segment());
+}
+
+}  // namespace
+
+void start_program(const std::string& program, std::string_view tail) {
+  std::array<char, 130> name{};
+  const std::size_t name_size = program.size() < name.size() - 1 ? program.size() : name.size() - 1;
+  for (std::size_t i = 0; i < name_size; ++i) name[i] = program[i];
+
+  std::array<std::uint8_t, 128> command_tail{};
+  const std::size_t tail_size = tail.size() < 126 ? tail.size() : 126;
+  command_tail[0] = static_cast<std::uint8_t>(tail_size);
+  for (std::size_t i = 0; i < tail_size; ++i) command_tail[1 + i] = static_cast<std::uint8_t>(tail[i]);
+  command_tail[1 + tail_size] = '\r';
+
+  const std::uint16_t psp = psp_segment();
+  ExecParameters parameters{};
+  parameters.environment = peek_word(psp, 0x2C);
+  parameters.tail_offset = offset_of(command_tail.data());
+  parameters.tail_segment = own_segment();
+  parameters.fcb1_offset = 0x5C;
+  parameters.fcb1_segment = psp;
+  parameters.fcb2_offset = 0x6C;
+  parameters.fcb2_segment = psp;
+
+  // A .COM owns all memory: EXEC would find none without the shrink.
+  const std::uint16_t given = block_paragraphs();
+  resize_block(given < kOwnParagraphs ? given : kOwnParagraphs);
+  hand_machine_to_child();
+  Registers exec = registers(0x4B00);
+  exec.dx = offset_of(name.data());
+  exec.bx = offset_of(&parameters);
+  forget_disk_error();
+  dos_call(exec);
+  take_machine_back();
+
+  // All of it back, else the largest block offered; one smaller than the
+  // program's own segment means DOS's memory chain is damaged.
+  Registers back = resize_block(given);
+  if (back.carry() && back.bx >= kOwnParagraphs) back = resize_block(back.bx);
+  if (back.carry()) raise_failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnMemoryBack);
+
+  if (exec.carry()) {
+    const RaisePosition position = exec.ax == 0x08   ? RaisePosition::SpawnNoMemory
+                                   : exec.ax == 0x02 ? RaisePosition::SpawnNotFound
+                                   : exec.ax == 0x03 ? RaisePosition::SpawnNotFound
+                                                     : RaisePosition::SpawnFailed;
+    raise_dos_error(exec.ax, position);
+  }
+}
+
+}  // namespace kvl::dos
