@@ -54,9 +54,10 @@ void listing_capture(System& system, Console& console, std::string_view target_p
   std::string interpreter = interpreter_path(system.environment(), own_directory, rule);
   // kvlcmd writes only to the listing; any other interpreter may have
   // written to the terminal and moved its cursor.
-  const Console::ChildOutput output = interpreter == interpreter_path({}, own_directory, rule)
-                                          ? Console::ChildOutput::NotOnTerminal
-                                          : Console::ChildOutput::MaybeOnTerminal;
+  const Console::ChildOutput output =
+      rule.default_stays_off_screen && interpreter == interpreter_path({}, own_directory, rule)
+          ? Console::ChildOutput::NotOnTerminal
+          : Console::ChildOutput::MaybeOnTerminal;
   delete_earlier_listing(system);
 
   // Never through a shell: the target path can only name what DIR lists.

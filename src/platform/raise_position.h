@@ -62,6 +62,8 @@ enum class RaisePosition : std::uint16_t {
   // that started this one's interpreter holds it.
   LockOpenError = 0x0114,
   LockHeldByOuterRun = 0x0115,
+  // DOS: the memory given back before the interpreter can't be claimed back.
+  SpawnMemoryBack = 0x0116,
   // A host's entry search: a directory listed that can't be read.
   ListDirectoryUnreadable = 0x0120,
   ListDirectoryReadError = 0x0121,

@@ -51,6 +51,10 @@ struct InterpreterRule {
   // processor, writes a DIR layout the type passes can't read: the default
   // interpreter runs in its place.
   bool replace_cmd_exe = false;
+  // Whether the default interpreter writes only to the listing (kvlcmd),
+  // so that it leaves the cursor where the model has it. DOS's own
+  // COMMAND.COM may write to the screen.
+  bool default_stays_off_screen = true;
 };
 
 // Takes the entries of a search one at a time.
