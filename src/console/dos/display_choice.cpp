@@ -1,6 +1,7 @@
 // Which display standard output gets on MS-DOS, decided once at start.
 
 #include "console/display_choice.h"
+
 #include "console/dos/video_display.h"
 #include "console/plain_display.h"
 

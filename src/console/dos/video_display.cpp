@@ -37,8 +37,8 @@ class VideoDisplay final : public Display {
 
   void scrolled(std::uint8_t fill_attribute) override {
     move_words(segment_, 0, kRowBytes, (Screen::kTextRows - 1) * Screen::kColumns);
-    fill_words(segment_, offset_of_cell(Screen::kTextRows, 1),
-               cell_word(Cell{' ', fill_attribute}), Screen::kColumns);
+    fill_words(segment_, offset_of_cell(Screen::kTextRows, 1), cell_word(Cell{' ', fill_attribute}),
+               Screen::kColumns);
   }
 
   void cleared(const Screen& screen) override {

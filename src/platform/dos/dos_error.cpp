@@ -12,7 +12,7 @@ constexpr std::uint16_t kFailedOnDiskError = 0x53;
 // The INT 24h codes (the low byte of DI).
 FailureKind kind_of_disk_error(std::uint8_t code) {
   switch (code) {
-    case 0x00: return FailureKind::PermissionDenied;  // write-protected
+    case 0x00: return FailureKind::PermissionDenied;   // write-protected
     case 0x01: return FailureKind::DeviceUnavailable;  // unknown unit
     case 0x02: return FailureKind::DiskNotReady;
     case 0x07: return FailureKind::DiskMediaError;  // unknown medium

@@ -82,7 +82,8 @@ std::unique_ptr<File> open_file_for_reading(std::string_view name) {
   r.dx = offset_of(dos_name.text.data());
   dos_call(r);
   if (r.carry()) {
-    raise_dos_error(r.ax, r.ax == 0x02 ? RaisePosition::ReadNotFound : RaisePosition::ReadOpenError);
+    raise_dos_error(r.ax,
+                    r.ax == 0x02 ? RaisePosition::ReadNotFound : RaisePosition::ReadOpenError);
   }
   return std::make_unique<DosFile>(r.ax);
 }

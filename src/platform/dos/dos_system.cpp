@@ -2,9 +2,9 @@
 
 #include "platform/dos/dos_file.h"
 #include "platform/dos/entry_search.h"
-#include "platform/dos/program_start.h"
 #include "platform/dos/interrupts.h"
 #include "platform/dos/machine_state.h"
+#include "platform/dos/program_start.h"
 #include "platform/dos/runtime.h"
 
 namespace kvl {

@@ -31,8 +31,8 @@ inline std::uint16_t offset_of(const void* object) {
 // Registers with DS and ES set to the program's segment.
 Registers registers(std::uint16_t ax);
 
-void dos_call(Registers& registers);    // INT 21h
-void video_call(Registers& registers);  // INT 10h
+void dos_call(Registers& registers);       // INT 21h
+void video_call(Registers& registers);     // INT 10h
 void keyboard_call(Registers& registers);  // INT 16h
 
 // Far memory, byte by byte (the environment, the screen, vectors).

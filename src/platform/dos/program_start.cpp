@@ -49,10 +49,12 @@ void start_program(const std::string& program, std::string_view tail) {
   const std::size_t name_size = program.size() < name.size() - 1 ? program.size() : name.size() - 1;
   for (std::size_t i = 0; i < name_size; ++i) name[i] = program[i];
 
-  std::array<std::uint8_t, 128> command_tail{};
-  const std::size_t tail_size = tail.size() < 126 ? tail.size() : 126;
+  // The length byte, up to 127 bytes, the CR.
+  std::array<std::uint8_t, 129> command_tail{};
+  const std::size_t tail_size = tail.size() < 127 ? tail.size() : 127;
   command_tail[0] = static_cast<std::uint8_t>(tail_size);
-  for (std::size_t i = 0; i < tail_size; ++i) command_tail[1 + i] = static_cast<std::uint8_t>(tail[i]);
+  for (std::size_t i = 0; i < tail_size; ++i)
+    command_tail[1 + i] = static_cast<std::uint8_t>(tail[i]);
   command_tail[1 + tail_size] = '\r';
 
   const std::uint16_t psp = psp_segment();

@@ -6,7 +6,7 @@
 
 namespace kvl::dos {
 
-// Starts `program` with the command tail `tail` (at most 126 bytes; the
+// Starts `program` with the command tail `tail` (at most 127 bytes; the
 // length byte and the closing CR are added) and the program's environment,
 // and returns when it has ended. Around it the memory block is shrunk to
 // the program's segment and claimed back after (the largest block offered

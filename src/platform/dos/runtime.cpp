@@ -83,7 +83,8 @@ extern "C" [[noreturn]] void kvl_dos_start() {
     *reinterpret_cast<volatile std::uint8_t*>(std::uintptr_t{at}) = kStackPattern;
   }
   heap_initialise(heap_start, stack_floor);
-  for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) {
+  for (void (**constructor)() = __init_array_start; constructor != __init_array_end;
+       ++constructor) {
     (*constructor)();
   }
   static char name[] = "KVL";
@@ -97,10 +98,7 @@ extern "C" {
 
 void* memcpy(void* destination, const void* source, std::size_t count) {
   void* result = destination;
-  asm volatile("rep movsb"
-               : "+D"(destination), "+S"(source), "+c"(count)
-               :
-               : "memory");
+  asm volatile("rep movsb" : "+D"(destination), "+S"(source), "+c"(count) : : "memory");
   return result;
 }
 
@@ -146,7 +144,8 @@ std::size_t strlen(const char* text) {
 
 // Unsigned 64-bit division, bit by bit: the free space of a drive is the
 // only 64-bit number divided, once per run.
-static std::uint64_t divide(std::uint64_t dividend, std::uint64_t divisor, std::uint64_t* remainder) {
+static std::uint64_t divide(std::uint64_t dividend, std::uint64_t divisor,
+                            std::uint64_t* remainder) {
   std::uint64_t quotient = 0;
   std::uint64_t rest = 0;
   if (divisor == 0) {

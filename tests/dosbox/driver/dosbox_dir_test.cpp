@@ -1,0 +1,127 @@
+// KVL.COM with DOSBox's own COMMAND.COM and DIR as the lister: the list
+// file must be byte for byte what the type passes make of DOSBox's own
+// listing of the same directory, taken in the same session.
+
+#include <gtest/gtest.h>
+
+#include "dosbox_session.h"
+#include "expected_list.h"
+#include "support/expected_text.h"
+
+namespace kvl {
+namespace {
+
+class DosboxDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DosboxSession::available()) GTEST_SKIP() << "KVL_DOS_BUILD not set";
+    session.install();
+    for (const char* name : {"NEWS.TXT", "README.TXT", "PICS.GIF", "OLD.ARJ", "SRC.ZIP", "DOC.LZH",
+                             "NOTES", "ZIPPED.ZIP"}) {
+      session.write(std::string("PCB\\") + name, "data");
+    }
+    session.mkdir("PCB\\SUB.TXT");
+  }
+  DosboxSession session;
+};
+
+TEST_F(DosboxDir, ListFileIsWhatTheTypePassesMakeOfDirsOwnListing) {
+  // 1,200 entries: more than one pass reads (1,000), names of every kind;
+  // DIR's listing of them is some 60 KiB.
+  const char* extensions[] = {"TXT", "ZIP", "ARJ", "LZH", "GIF", "DOC", ""};
+  for (int i = 0; i < 1200; ++i) {
+    std::string name = "F" + std::to_string(10000 + i).substr(1);
+    const char* extension = extensions[i % 7];
+    if (*extension) name += std::string(".") + extension;
+    session.write("BIG\\" + name, std::string(static_cast<std::size_t>(i % 5), 'x'));
+  }
+  session.mkdir("R1");
+  session.mkdir("R2");
+  session.run(
+      "@echo off\n"
+      "cd \\R1\n"
+      "DIR C:\\BIG >C:\\BIG.REF\n" +
+      with_status("C:\\KVL.COM C:\\BIG >OUT.TXT", "C:\\BIG.ST") +
+      "cd \\R2\n"
+      "DIR C:\\PCB >C:\\PCB.REF\n" +
+      // A lower-case tail: the target path is upper-cased.
+      with_status("C:\\KVL.COM c:\\pcb >OUT.TXT", "C:\\PCB.ST") + "cd \\\n");
+
+  EXPECT_EQ(status_in(session, "BIG.ST"), "0");
+  const std::string big_listing = session.read("BIG.REF");
+  ASSERT_NE(big_listing.find("F1199"), std::string::npos) << "DIR's listing of 1,200 entries";
+  const TypePassResult big = type_passes_over(big_listing, "C:\\BIG");
+  ASSERT_FALSE(big.failed);
+  ASSERT_FALSE(big.list_file.empty());
+  EXPECT_EQ(session.read("R1\\DIRS.KVL"), big.list_file);
+  EXPECT_FALSE(session.exists("R1\\DIRS.LST")) << "the listing is deleted";
+  EXPECT_EQ(session.read("R1\\OUT.TXT")
+                .substr(session.read("R1\\OUT.TXT").size() - kProgress.size() - kDone.size()),
+            kProgress + kDone);
+
+  EXPECT_EQ(status_in(session, "PCB.ST"), "0");
+  const TypePassResult pcb = type_passes_over(session.read("PCB.REF"), "C:\\PCB");
+  ASSERT_FALSE(pcb.failed);
+  EXPECT_NE(pcb.list_file.find("C:\\PCB\\SUB.TXT\r\n"), std::string::npos)
+      << "a directory named like a text is listed like one";
+  EXPECT_EQ(session.read("R2\\DIRS.KVL"), pcb.list_file);
+}
+
+TEST_F(DosboxDir, UsageScreensFailuresAndTheInterpreterOfComspec) {
+  for (const char* directory : {"U1", "U2", "M1", "M2", "S1", "S2"}) session.mkdir(directory);
+  session.run(
+      "@echo off\n"
+      "cd \\U1\n" +
+      with_status("C:\\KVL.COM >OUT.TXT", "C:\\U1.ST") + "cd \\U2\n" +
+      with_status("C:\\KVL.COM C:\\PCB\\ >OUT.TXT", "C:\\U2.ST") + "cd \\M1\n" +
+      with_status("C:\\KVL.COM C:\\NOPE >OUT.TXT", "C:\\M1.ST") + "cd \\M2\n" +
+      with_status("C:\\KVL.COM Q:\\PCB >OUT.TXT", "C:\\M2.ST") +
+      "cd \\S1\n"
+      "set COMSPEC=C:\\NOPE\\NONE.COM\n" +
+      with_status("C:\\KVL.COM C:\\PCB >OUT.TXT", "C:\\S1.ST") + "set COMSPEC=\n" + "cd \\S2\n" +
+      with_status("C:\\KVL.COM C:\\PCB >OUT.TXT", "C:\\S2.ST") +
+      "set COMSPEC=Z:\\COMMAND.COM\n"
+      "cd \\\n");
+
+  EXPECT_EQ(status_in(session, "U1.ST"), "2");
+  EXPECT_EQ(
+      session.read("U1\\OUT.TXT").substr(session.read("U1\\OUT.TXT").find("\xDA")),
+      banner() + usage_lines() + "KVL Error --> \r\n You must enter a valid drive and path.\r\n");
+  EXPECT_EQ(status_in(session, "U2.ST"), "2");
+  EXPECT_NE(session.read("U2\\OUT.TXT")
+                .find("KVL Error --> \r\n You do not need to add the trailing "
+                      "backslash.\r\n"),
+            std::string::npos);
+  for (const char* run : {"U1", "U2"}) {
+    EXPECT_FALSE(session.exists(std::string(run) + "\\DIRS.KVL")) << run;
+    EXPECT_FALSE(session.exists(std::string(run) + "\\DIRS.LST")) << run;
+  }
+
+  EXPECT_EQ(status_in(session, "M1.ST"), "1");
+  EXPECT_NE(session.read("M1\\OUT.TXT").find(failure_screen("C:\\NOPE")), std::string::npos);
+  EXPECT_EQ(status_in(session, "M2.ST"), "1");
+  EXPECT_NE(session.read("M2\\OUT.TXT").find(failure_screen("Q:\\PCB")), std::string::npos);
+  EXPECT_EQ(session.read("M2\\OUT.TXT").find(failure_screen("Q:\\PCB")), 0u)
+      << "a drive that does not exist fails before the current-directory line";
+
+  // COMSPEC naming a missing program, and no COMSPEC with no C:\COMMAND.COM.
+  for (const char* run : {"S1", "S2"}) {
+    EXPECT_EQ(status_in(session, std::string(run) + ".ST"), "1") << run;
+    const std::string out = session.read(std::string(run) + "\\OUT.TXT");
+    EXPECT_NE(out.find(banner()), std::string::npos) << run;
+    EXPECT_NE(out.find(failure_screen("C:\\PCB")), std::string::npos) << run;
+    EXPECT_FALSE(session.exists(std::string(run) + "\\DIRS.KVL")) << run;
+  }
+}
+
+TEST_F(DosboxDir, WithoutComspecTheCurrentDrivesCommandComIsStarted) {
+  session.copy_in(DosboxSession::test_program("STANDIN.COM"), "COMMAND.COM");
+  session.write("LISTING.IN", "STANDIN  TXT      4096 12-24-26   9:00p\r\n");
+  session.run("@echo off\nset COMSPEC=\n" + with_status("C:\\KVL.COM C:\\PCB >OUT.TXT", "C:\\ST"));
+  EXPECT_EQ(status_in(session, "ST"), "0");
+  EXPECT_EQ(session.read("TAIL.BIN"), "\x17/C DIR C:\\PCB >DIRS.LST\r");
+  EXPECT_EQ(session.read("DIRS.KVL"), "C:\\PCB\\STANDIN.TXT\r\n");
+}
+
+}  // namespace
+}  // namespace kvl

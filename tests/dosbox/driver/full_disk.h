@@ -1,0 +1,33 @@
+#pragma once
+// A floppy image for A: that fills up while a run writes DIRS.KVL: the
+// stand-in's crafted listing holds 121 ARJ entries and blanks after the
+// last line, so the first pass fails reading past the end. Its 2,057
+// bytes of path lines go out as 1,037 (the first write, when 1 KiB is
+// pending) and 1,020 at the end step; the disk leaves DIRS.KVL 2 KiB, so
+// the end step's write finds the disk full: the last-resort message.
+// (DOSBox reports a write to a file that got no cluster at all on a full
+// image as done: the file is given room for its first write.)
+
+#include <string>
+
+#include "fat_image.h"
+
+namespace kvl {
+
+inline std::string arj_listing(int entries) {
+  std::string listing;
+  for (int n = 0; n < entries; ++n) {
+    listing += "FILE" + std::to_string(10000 + n).substr(1) + " ARJ        1 12-24-26   9:00p\r\n";
+  }
+  return listing;
+}
+
+inline const std::string kFullDiskListing = arj_listing(121) + "   ";
+inline constexpr std::size_t kFullDiskListRoom = 2048;
+
+// Clusters for DIRS.LST (5), the stand-in's TAIL.BIN (1) and DIRS.KVL (2).
+inline void write_full_disk_image(const std::string& path) {
+  write_fat_image(path, {{"LISTING.IN", kFullDiskListing}}, 5 + 1 + 2);
+}
+
+}  // namespace kvl

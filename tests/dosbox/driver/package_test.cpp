@@ -1,0 +1,59 @@
+// The DOS package, kvl-1.2.0-dos.zip: the FreeDOS layout with 8.3 names,
+// its texts CP437 with CR LF, and BIN\KVL.COM run from it in DOSBox.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dosbox_session.h"
+#include "support/spawn.h"
+
+namespace kvl {
+namespace {
+
+TEST(Package, UnzippedItRunsFromBin) {
+  if (!DosboxSession::available()) GTEST_SKIP() << "KVL_DOS_BUILD not set";
+  DosboxSession session;
+  session.mkdir("PKG");
+  const Outcome unzipped =
+      run_captured({"/usr/bin/unzip", "-q", DosboxSession::build_file("kvl-1.2.0-dos.zip"), "-d",
+                    session.host_path("PKG")},
+                   ".");
+  ASSERT_EQ(unzipped.status, 0);
+
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(session.host_path("PKG"))) {
+    if (entry.is_regular_file()) {
+      names.push_back(std::filesystem::relative(entry.path(), session.host_path("PKG")).string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"APPINFO/KVL.LSM", "BIN/KVL.COM", "DOC/KVL/KVL.TXT",
+                                             "DOC/KVL/README.TXT"}));
+  for (const char* text : {"APPINFO\\KVL.LSM", "DOC\\KVL\\KVL.TXT", "DOC\\KVL\\README.TXT"}) {
+    SCOPED_TRACE(text);
+    const std::string content = session.read(std::string("PKG\\") + text);
+    ASSERT_FALSE(content.empty());
+    for (std::size_t at = content.find('\n'); at != std::string::npos;
+         at = content.find('\n', at + 1)) {
+      ASSERT_TRUE(at > 0 && content[at - 1] == '\r') << "a line ended by LF alone at " << at;
+    }
+    for (unsigned char c : content) ASSERT_TRUE(c >= 0x20 || c == '\r' || c == '\n') << int(c);
+  }
+  const std::string lsm = session.read("PKG\\APPINFO\\KVL.LSM");
+  EXPECT_EQ(lsm.rfind("Begin3\r\n", 0), 0u);
+  EXPECT_NE(lsm.find("Version:"), std::string::npos);
+  EXPECT_NE(lsm.find("End"), std::string::npos);
+
+  session.write("PCB\\NEWS.TXT", "news");
+  session.write("PCB\\PICS.GIF", "gif");
+  session.mkdir("RUN");
+  session.run("@echo off\ncd \\RUN\n" +
+              with_status("C:\\PKG\\BIN\\KVL.COM C:\\PCB >OUT.TXT", "C:\\PKG.ST") + "cd \\\n");
+  EXPECT_EQ(status_in(session, "PKG.ST"), "0");
+  EXPECT_EQ(session.read("RUN\\DIRS.KVL"), "C:\\PCB\\PICS.GIF\r\nC:\\PCB\\NEWS.TXT\r\n");
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,52 @@
+#include "screen_dump.h"
+
+#include <cstdio>
+
+namespace kvl {
+
+std::string ScreenDump::text(int row) const {
+  std::string line;
+  for (int column = 1; column <= 80; ++column)
+    line += static_cast<char>(cell(row, column).character);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+ScreenDump parse_screen_dump(const std::string& bytes) {
+  ScreenDump dump;
+  if (bytes.size() != 4003) return dump;
+  for (int i = 0; i < 2000; ++i) {
+    dump.cells[i / 80][i % 80] =
+        Cell{static_cast<std::uint8_t>(bytes[2 * i]), static_cast<std::uint8_t>(bytes[2 * i + 1])};
+  }
+  dump.cursor_row = static_cast<unsigned char>(bytes[4000]) + 1;
+  dump.cursor_column = static_cast<unsigned char>(bytes[4001]) + 1;
+  dump.key_waiting = bytes[4002] != 0;
+  dump.valid = true;
+  return dump;
+}
+
+std::string differences(const ScreenDump& dump, const Screen& model) {
+  std::string report;
+  char line[120];
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const Cell shown = dump.cell(row, column);
+      const Cell expected = model.cell(row, column);
+      if (shown == expected) continue;
+      std::snprintf(line, sizeof line, "row %d column %d: %02Xh %02Xh, expected %02Xh %02Xh\n", row,
+                    column, shown.character, shown.attribute, expected.character,
+                    expected.attribute);
+      report += line;
+    }
+  }
+  const int column = model.column() > 80 ? 80 : model.column();
+  if (dump.cursor_row != model.row() || dump.cursor_column != column) {
+    std::snprintf(line, sizeof line, "cursor at row %d column %d, expected row %d column %d\n",
+                  dump.cursor_row, dump.cursor_column, model.row(), column);
+    report += line;
+  }
+  return report;
+}
+
+}  // namespace kvl

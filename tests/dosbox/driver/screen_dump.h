@@ -1,0 +1,30 @@
+#pragma once
+// SCRDUMP.COM's dump: the 80x25 cells of B800:0000 (character, attribute),
+// the BIOS cursor (from 0) and whether a key was waiting.
+
+#include <string>
+
+#include "console/screen.h"
+
+namespace kvl {
+
+struct ScreenDump {
+  bool valid = false;
+  Cell cells[25][80];
+  int cursor_row = 0;     // 1-based, as the model counts
+  int cursor_column = 0;  // 1-based
+  bool key_waiting = false;
+
+  const Cell& cell(int row, int column) const { return cells[row - 1][column - 1]; }
+  // The characters of a row, trailing blanks removed.
+  std::string text(int row) const;
+};
+
+ScreenDump parse_screen_dump(const std::string& bytes);
+
+// Every cell that differs between the dump and the model, one line each
+// ("row 10 column 14: 'X' 0Eh, expected ' ' 07h"); empty when they agree.
+// The cursor is compared as the screen shows it (column 81 in column 80).
+std::string differences(const ScreenDump& dump, const Screen& model);
+
+}  // namespace kvl

@@ -1,0 +1,32 @@
+// SCRDUMP.COM: writes the colour text screen, B800:0000 (4000 bytes:
+// character and attribute of each cell, row by row), then the cursor's row
+// and column (from 0, BIOS page 0) and 1 when a key is waiting (else 0),
+// to the file its tail names (SCREEN.DMP when none).
+
+#include "dos_io.h"
+
+using namespace kvl;
+using namespace kvl::test;
+
+namespace {
+char cells[4003];
+}
+
+int main(int, char**) {
+  for (std::uint16_t i = 0; i < 4000; ++i) cells[i] = static_cast<char>(dos::peek(0xB800, i));
+  dos::Registers r = dos::registers(0x0300);
+  r.bx = 0;
+  dos::video_call(r);
+  cells[4000] = static_cast<char>(r.dx >> 8);
+  cells[4001] = static_cast<char>(r.dx & 0xFF);
+  dos::Registers key = dos::registers(0x0100);
+  dos::keyboard_call(key);
+  cells[4002] = key.zero() ? 0 : 1;
+  std::string_view name = command_tail();
+  while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
+  const int file = create_file(name.empty() ? "SCREEN.DMP" : name);
+  if (file < 0) return 1;
+  write_file(file, cells, sizeof cells);
+  close_file(file);
+  return 0;
+}
