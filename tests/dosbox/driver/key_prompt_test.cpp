@@ -23,6 +23,9 @@ TEST(KeyPrompt, AnsweredByAStuffedKey) {
       // Typed ahead: discarded. Then a key a second and a half later.
       "C:\\KEYSTUF.COM 0 A\nC:\\KEYSTUF.COM 27 X\n" +
       with_status("C:\\KVL.COM A:", "C:\\KP.ST") +
+      // Past the time of the stuffed key: had the typed-ahead key answered
+      // the prompt, the stuffed one would be waiting now.
+      "C:\\KEYSTUF.COM W30\n"
       "C:\\SCRDUMP.COM C:\\KP.DMP\nC:\nset COMSPEC=Z:\\COMMAND.COM\n");
   EXPECT_EQ(status_in(session, "KP.ST"), "1");
   const ScreenDump shown = parse_screen_dump(session.read("KP.DMP"));

@@ -2,6 +2,7 @@
 // AH=05h). With 0 ticks at once; otherwise it stays resident and types them
 // once that many timer ticks (18.2 a second) have passed, so that a key
 // can come after a program has discarded the keys typed ahead.
+// KEYSTUF.COM W<ticks>: waits that many ticks, then ends.
 
 #include "dos_io.h"
 
@@ -18,6 +19,8 @@ using namespace kvl::test;
 
 int main(int, char**) {
   std::string_view tail = command_tail();
+  const bool wait = !tail.empty() && tail.front() == 'W';
+  if (wait) tail.remove_prefix(1);
   std::uint16_t ticks = 0;
   while (!tail.empty() && tail.front() >= '0' && tail.front() <= '9') {
     ticks = static_cast<std::uint16_t>(ticks * 10 + (tail.front() - '0'));
@@ -25,6 +28,12 @@ int main(int, char**) {
   }
   if (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
   while (!tail.empty() && (tail.back() == '\r' || tail.back() == ' ')) tail.remove_suffix(1);
+  if (wait) {
+    const std::uint16_t start = dos::peek_word(0x40, 0x6C);
+    while (static_cast<std::uint16_t>(dos::peek_word(0x40, 0x6C) - start) < ticks) {
+    }
+    return 0;
+  }
   if (ticks == 0) {
     for (char key : tail) {
       dos::Registers r = dos::registers(0x0500);
