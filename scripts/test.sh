@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: the source format, the layers (and
 # shared code built without exceptions), the unit,
 # end-to-end and terminal tests of the release build, the installed files
-# and the package, then the Windows build and its tests under wine.
+# and the package, then the Windows build and its tests under wine, then
+# KVL.COM and its tests under DOSBox.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -16,3 +17,4 @@ ctest --preset release -j"$(nproc)"
 tests/packaging/check_install.sh build/release
 tests/scripts/check_try.sh
 scripts/test_windows.sh
+scripts/test_dos.sh

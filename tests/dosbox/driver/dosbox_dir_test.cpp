@@ -117,7 +117,11 @@ TEST_F(DosboxDir, UsageScreensFailuresAndTheInterpreterOfComspec) {
 TEST_F(DosboxDir, WithoutComspecTheCurrentDrivesCommandComIsStarted) {
   session.copy_in(DosboxSession::test_program("STANDIN.COM"), "COMMAND.COM");
   session.write("LISTING.IN", "STANDIN  TXT      4096 12-24-26   9:00p\r\n");
+  session.write("MEMORY.IN", "");
   session.run("@echo off\nset COMSPEC=\n" + with_status("C:\\KVL.COM C:\\PCB >OUT.TXT", "C:\\ST"));
+  // While the interpreter runs, KVL.COM holds its one 64 KiB segment
+  // (1000h paragraphs) and has given back the rest.
+  EXPECT_EQ(session.read("MEMORY.OUT").substr(0, 5), "1000 ");
   EXPECT_EQ(status_in(session, "ST"), "0");
   EXPECT_EQ(session.read("TAIL.BIN"), "\x17/C DIR C:\\PCB >DIRS.LST\r");
   EXPECT_EQ(session.read("DIRS.KVL"), "C:\\PCB\\STANDIN.TXT\r\n");

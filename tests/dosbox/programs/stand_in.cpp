@@ -2,7 +2,10 @@
 // exactly as DOS handed it over (the length byte, the bytes, the CR) in
 // TAIL.BIN, copies the crafted listing LISTING.IN into DIRS.LST, and, when
 // SCREEN.IN is there, writes it to the screen and leaves the cursor on
-// row 25, after "ROW 25"; all in the current directory.
+// row 25, after "ROW 25"; all in the current directory. When MEMORY.IN is
+// there, it writes MEMORY.OUT: the paragraphs of its parent's memory block
+// while it runs (the parent gave the rest back) and of the largest block
+// still free, as four hexadecimal digits each ("1000 8A3F").
 
 #include "dos_io.h"
 #include "platform/dos/runtime.h"
@@ -48,10 +51,35 @@ void write_screen() {
   write_text(1, "ROW 25");
 }
 
+void hex(char* out, std::uint16_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = "0123456789ABCDEF"[(value >> (12 - 4 * i)) & 0xF];
+}
+
+void report_memory() {
+  const int in = open_file("MEMORY.IN");
+  if (in < 0) return;
+  close_file(in);
+  // The parent's PSP (PSP:16h); its block's size is in the memory control
+  // block in the paragraph before it.
+  const std::uint16_t parent = dos::peek_word(dos::psp_segment(), 0x16);
+  const std::uint16_t parent_size = dos::peek_word(static_cast<std::uint16_t>(parent - 1), 3);
+  dos::Registers r = dos::registers(0x4800);
+  r.bx = 0xFFFF;  // more than there is: BX comes back as the largest block
+  dos::dos_call(r);
+  char line[11] = "0000 0000\r";
+  hex(line, parent_size);
+  hex(line + 5, r.bx);
+  line[10] = '\n';
+  const int out = create_file("MEMORY.OUT");
+  write_file(out, line, sizeof line);
+  close_file(out);
+}
+
 }  // namespace
 
 int main(int, char**) {
   keep_tail();
+  report_memory();
   copy_listing();
   write_screen();
   return 0;

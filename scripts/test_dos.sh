@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds KVL.COM (the dos preset: g++ -m16 for a 386, the tiny model) with
+# the DOS programs its tests use, and runs those tests under headless
+# DOSBox: DOSBox's own COMMAND.COM and DIR as the lister, screens from
+# dumps of video memory, the package unzipped and run. Only this script
+# installs the DOS build's packages.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+scripts/setup.sh g++-multilib dosbox
+cmake --preset dos >/dev/null
+cmake --build --preset dos -j"$(nproc)"
+ctest --preset dos -j"$(nproc)"
+size=$(stat -c %s build/dos/KVL.COM)
+echo "test_dos: KVL.COM is $size bytes"
