@@ -5,6 +5,7 @@
 enable_language(ASM)
 
 set(KVL_HOST_PLATFORM_SOURCES
+  src/platform/dos/dos_api.cpp
   src/platform/dos/dos_error.cpp
   src/platform/dos/dos_file.cpp
   src/platform/dos/dos_system.cpp
@@ -12,7 +13,6 @@ set(KVL_HOST_PLATFORM_SOURCES
   src/platform/dos/failure_trap.cpp
   src/platform/dos/heap.cpp
   src/platform/dos/host.cpp
-  src/platform/dos/interrupts.cpp
   src/platform/dos/machine_state.cpp
   src/platform/dos/program_start.cpp
   src/platform/dos/runtime.cpp

@@ -1,6 +1,6 @@
 #include "console/dos/video_display.h"
 
-#include "platform/dos/interrupts.h"
+#include "platform/dos/dos_api.h"
 
 namespace kvl {
 

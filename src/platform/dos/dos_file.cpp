@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "platform/dos/dos_api.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/interrupts.h"
 
 namespace kvl::dos {
 

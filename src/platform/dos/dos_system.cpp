@@ -1,8 +1,8 @@
 #include "platform/dos/dos_system.h"
 
+#include "platform/dos/dos_api.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/entry_search.h"
-#include "platform/dos/interrupts.h"
 #include "platform/dos/machine_state.h"
 #include "platform/dos/program_start.h"
 #include "platform/dos/runtime.h"

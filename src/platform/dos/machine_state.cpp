@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/interrupts.h"
+#include "platform/dos/dos_api.h"
 #include "platform/dos/runtime.h"
 
 extern "C" {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/dos/dos_api.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/interrupts.h"
 #include "platform/dos/machine_state.h"
 #include "platform/dos/runtime.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "platform/dos/dos_api.h"
 #include "platform/dos/failure_jump.h"
 #include "platform/dos/heap.h"
-#include "platform/dos/interrupts.h"
 
 extern "C" {
 extern void (*__init_array_start[])();

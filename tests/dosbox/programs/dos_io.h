@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos/interrupts.h"
+#include "platform/dos/dos_api.h"
 
 namespace kvl::test {
 

@@ -1,6 +1,7 @@
 #pragma once
-// Calls of DOS (INT 21h) and the BIOS (INT 10h video, INT 16h keyboard):
-// the registers go in and come back through one structure.
+// The DOS and BIOS API: calls of DOS (INT 21h) and the BIOS (INT 10h
+// video, INT 16h keyboard), the registers going in and coming back through
+// one structure, and far memory.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/dos/interrupts.h"
+#include "platform/dos/dos_api.h"
 
 extern "C" {
 void kvl_interrupt_0x10(kvl::dos::Registers* registers);
