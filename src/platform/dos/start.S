@@ -3,11 +3,45 @@
    may change saved around it, and the program's Ctrl-C and disk-error
    handlers. gcc's -m16 code addresses with 32 bits: the upper half of %esp
    is kept zero, and the direction flag clear. */
-        .code16gcc
         .section .start, "ax"
         .globl  _start
+/* First, in 8086 code: a 386 or later, or a message and status 1. The
+   FLAGS bits 12 to 15 are always set on an 8086 and always clear in real
+   mode on a 286. */
+        .code16
 _start:
         cld
+        pushfw                  /* the flags as DOS gave them, put back */
+        pushfw
+        popw    %ax
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      no_386
+        movw    $0xF000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        testw   $0xF000, %ax
+        jz      no_386
+        popfw
+        jmp     is_386
+no_386:
+        movw    $no_386_message, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C01, %ax
+        int     $0x21
+no_386_message:
+        .ascii  "KVL needs a 386 or later.\r\n$"
+
+        .code16gcc
+is_386:
         movzwl  %sp, %esp
         /* .bss cleared: nothing in it is set before this. */
         movw    $__bss_start, %di
