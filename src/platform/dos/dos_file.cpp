@@ -20,15 +20,23 @@ struct DosName {
   std::array<char, 80> text{};
 };
 
+void close_handle(std::uint16_t handle) {
+  Registers r = registers(0x3E00);
+  r.bx = handle;
+  dos_call(r);
+}
+
+void try_close_after_disk_error(std::uint16_t handle, RaisePosition position) {
+  if (!disk_error_kept()) return;
+  close_handle(handle);
+  raise_kept_disk_error(position);
+}
+
 class DosFile final : public File {
  public:
   explicit DosFile(std::uint16_t handle) : handle_(handle) {}
   ~DosFile() override {
-    if (open_) {
-      Registers r = registers(0x3E00);
-      r.bx = handle_;
-      dos_call(r);
-    }
+    if (open_) close_handle(handle_);
   }
 
   std::size_t read(char* data, std::size_t size) override {
@@ -39,6 +47,7 @@ class DosFile final : public File {
     r.dx = offset_of(data);
     dos_call(r);
     if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileRead);
+    raise_kept_disk_error(RaisePosition::FileRead);
     return r.ax;
   }
 
@@ -51,6 +60,7 @@ class DosFile final : public File {
       r.dx = offset_of(data);
       dos_call(r);
       if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileWrite);
+      raise_kept_disk_error(RaisePosition::FileWrite);
       // DOS writes what fits: fewer bytes than asked is a full disk.
       if (r.ax < r.cx) raise_failure(FailureKind::DiskFull, RaisePosition::FileWrite);
       data += r.ax;
@@ -66,12 +76,20 @@ class DosFile final : public File {
     r.bx = handle_;
     dos_call(r);
     if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileClose);
+    raise_kept_disk_error(RaisePosition::FileClose);
   }
 
  private:
   std::uint16_t handle_;
   bool open_ = true;
 };
+
+// A handle opened during a disk error that DOS 2 ignored: closed, and the
+// error raised.
+std::unique_ptr<File> opened(std::uint16_t handle, RaisePosition position) {
+  try_close_after_disk_error(handle, position);
+  return std::make_unique<DosFile>(handle);
+}
 
 }  // namespace
 
@@ -96,7 +114,7 @@ std::unique_ptr<File> open_file_for_writing(std::string_view name) {
   r.dx = offset_of(dos_name.text.data());
   dos_call(r);
   if (r.carry()) raise_dos_error(r.ax, RaisePosition::WriteOpenError);
-  return std::make_unique<DosFile>(r.ax);
+  return opened(r.ax, RaisePosition::WriteOpenError);
 }
 
 std::optional<Failure> delete_file(std::string_view name) {

@@ -95,10 +95,12 @@ void find_entries(const SearchPath& path, EntryVisitor& visitor) {
   r.dx = offset_of(name.c_str());
   for (;;) {
     Registers result = search_call(r, area);
-    if (result.carry()) {
+    if (result.carry() && !disk_error_kept()) {
       if (nothing_there(result.ax)) return;
       raise_dos_error(result.ax, RaisePosition::ListDirectoryUnreadable);
     }
+    // A disk error, failed or (DOS 2) ignored by the program's handler.
+    raise_kept_disk_error(RaisePosition::ListDirectoryReadError);
     DosEntry entry;
     entry.name = area.name;
     entry.is_directory = area.attribute == kDirectoryAttribute;

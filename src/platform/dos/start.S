@@ -115,14 +115,15 @@ kvl_interrupt_\number:
 kvl_ctrl_c_handler:
         iretw
 
-/* INT 24h (a disk error): the call fails (AL=3) and the program raises a
-   failure; never "Abort, Retry, Ignore". The error code (DI) is kept for
-   the failure's kind. */
+/* INT 24h (a disk error): never "Abort, Retry, Ignore". The error code
+   (DI) is kept for the failure's kind, and the call fails (AL=3), or on
+   DOS 2, which has no such answer, is ignored (AL=0): the program raises a
+   failure either way once the call returns. */
         .section .text.kvl_disk_error_handler, "ax"
         .globl  kvl_disk_error_handler
 kvl_disk_error_handler:
         movw    %di, %cs:kvl_disk_error
-        movb    $3, %al
+        movb    %cs:kvl_disk_error_answer, %al
         iretw
 
         .data
@@ -130,8 +131,10 @@ saved_esp:
         .long   0
 saved_ss:
         .word   0
-        .globl  kvl_disk_error
+        .globl  kvl_disk_error, kvl_disk_error_answer
 kvl_disk_error:
         .word   0xFFFF
+kvl_disk_error_answer:
+        .byte   3
 
         .section .note.GNU-stack, "", @progbits

@@ -6,6 +6,7 @@
 
 #include "dosbox_session.h"
 #include "expected_list.h"
+#include "screen_dump.h"
 #include "support/expected_text.h"
 
 namespace kvl {
@@ -118,13 +119,20 @@ TEST_F(DosboxDir, WithoutComspecTheCurrentDrivesCommandComIsStarted) {
   session.copy_in(DosboxSession::test_program("STANDIN.COM"), "COMMAND.COM");
   session.write("LISTING.IN", "STANDIN  TXT      4096 12-24-26   9:00p\r\n");
   session.write("MEMORY.IN", "");
-  session.run("@echo off\nset COMSPEC=\n" + with_status("C:\\KVL.COM C:\\PCB >OUT.TXT", "C:\\ST"));
-  // While the interpreter runs, KVL.COM holds its one 64 KiB segment
-  // (1000h paragraphs) and has given back the rest.
-  EXPECT_EQ(session.read("MEMORY.OUT").substr(0, 5), "1000 ");
+  // Ctrl-Break checking on: KVL.COM turns it off while it runs, and gives
+  // the interpreter and whatever runs after it the state it found.
+  session.run("@echo off\nC:\\BREAK.COM ON\nset COMSPEC=\n" +
+              with_status("C:\\KVL.COM C:\\PCB >OUT.TXT", "C:\\ST") +
+              "C:\\SCRDUMP.COM AFTER.DMP\nC:\\BREAK.COM OFF\n");
   EXPECT_EQ(status_in(session, "ST"), "0");
   EXPECT_EQ(session.read("TAIL.BIN"), "\x17/C DIR C:\\PCB >DIRS.LST\r");
   EXPECT_EQ(session.read("DIRS.KVL"), "C:\\PCB\\STANDIN.TXT\r\n");
+  // While the interpreter runs, KVL.COM holds its one 64 KiB segment
+  // (1000h paragraphs) and has given back the rest.
+  const std::string memory = session.read("MEMORY.OUT");
+  EXPECT_EQ(memory.substr(0, 5), "1000 ");
+  EXPECT_EQ(memory.substr(10, 1), "1") << "the interpreter runs with the checking as it was";
+  EXPECT_TRUE(parse_screen_dump(session.read("AFTER.DMP")).break_checking);
 }
 
 }  // namespace

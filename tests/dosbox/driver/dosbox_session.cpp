@@ -92,7 +92,8 @@ void DosboxSession::copy_in(const std::string& host_file, const std::string& nam
 
 void DosboxSession::install() const {
   copy_in(kvl_com(), "KVL.COM");
-  for (const char* program : {"STANDIN.COM", "SCRDUMP.COM", "KEYSTUF.COM", "SETRO.COM"}) {
+  for (const char* program :
+       {"STANDIN.COM", "SCRDUMP.COM", "KEYSTUF.COM", "SETRO.COM", "BREAK.COM"}) {
     copy_in(test_program(program), program);
   }
 }

@@ -14,7 +14,7 @@ std::string ScreenDump::text(int row) const {
 
 ScreenDump parse_screen_dump(const std::string& bytes) {
   ScreenDump dump;
-  if (bytes.size() != 4003) return dump;
+  if (bytes.size() != 4004) return dump;
   for (int i = 0; i < 2000; ++i) {
     dump.cells[i / 80][i % 80] =
         Cell{static_cast<std::uint8_t>(bytes[2 * i]), static_cast<std::uint8_t>(bytes[2 * i + 1])};
@@ -22,6 +22,7 @@ ScreenDump parse_screen_dump(const std::string& bytes) {
   dump.cursor_row = static_cast<unsigned char>(bytes[4000]) + 1;
   dump.cursor_column = static_cast<unsigned char>(bytes[4001]) + 1;
   dump.key_waiting = bytes[4002] != 0;
+  dump.break_checking = bytes[4003] != 0;
   dump.valid = true;
   return dump;
 }

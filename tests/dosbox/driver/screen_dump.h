@@ -1,6 +1,7 @@
 #pragma once
 // SCRDUMP.COM's dump: the 80x25 cells of B800:0000 (character, attribute),
-// the BIOS cursor (from 0) and whether a key was waiting.
+// the BIOS cursor (from 0), whether a key was waiting and whether Ctrl-Break
+// checking was on.
 
 #include <string>
 
@@ -14,6 +15,7 @@ struct ScreenDump {
   int cursor_row = 0;     // 1-based, as the model counts
   int cursor_column = 0;  // 1-based
   bool key_waiting = false;
+  bool break_checking = false;
 
   const Cell& cell(int row, int column) const { return cells[row - 1][column - 1]; }
   // The characters of a row, trailing blanks removed.

@@ -1,7 +1,8 @@
 // SCRDUMP.COM: writes the colour text screen, B800:0000 (4000 bytes:
 // character and attribute of each cell, row by row), then the cursor's row
-// and column (from 0, BIOS page 0) and 1 when a key is waiting (else 0),
-// to the file its tail names (SCREEN.DMP when none).
+// and column (from 0, BIOS page 0), 1 when a key is waiting (else 0) and
+// the Ctrl-Break checking (1 on, 0 off), to the file its tail names
+// (SCREEN.DMP when none).
 
 #include "dos_io.h"
 
@@ -9,7 +10,7 @@ using namespace kvl;
 using namespace kvl::test;
 
 namespace {
-char cells[4003];
+char cells[4004];
 }
 
 int main(int, char**) {
@@ -22,6 +23,9 @@ int main(int, char**) {
   dos::Registers key = dos::registers(0x0100);
   dos::keyboard_call(key);
   cells[4002] = key.zero() ? 0 : 1;
+  dos::Registers checking = dos::registers(0x3300);
+  dos::dos_call(checking);
+  cells[4003] = static_cast<char>(checking.dx & 0xFF);
   std::string_view name = command_tail();
   while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
   const int file = create_file(name.empty() ? "SCREEN.DMP" : name);

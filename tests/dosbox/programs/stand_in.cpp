@@ -5,7 +5,8 @@
 // row 25, after "ROW 25"; all in the current directory. When MEMORY.IN is
 // there, it writes MEMORY.OUT: the paragraphs of its parent's memory block
 // while it runs (the parent gave the rest back) and of the largest block
-// still free, as four hexadecimal digits each ("1000 8A3F").
+// still free, as four hexadecimal digits each, and the Ctrl-Break checking
+// it runs with, 1 on or 0 off ("1000 8A3F 1").
 
 #include "dos_io.h"
 #include "platform/dos/runtime.h"
@@ -66,10 +67,13 @@ void report_memory() {
   dos::Registers r = dos::registers(0x4800);
   r.bx = 0xFFFF;  // more than there is: BX comes back as the largest block
   dos::dos_call(r);
-  char line[11] = "0000 0000\r";
+  dos::Registers checking = dos::registers(0x3300);
+  dos::dos_call(checking);
+  char line[13] = "0000 0000 0\r";
   hex(line, parent_size);
   hex(line + 5, r.bx);
-  line[10] = '\n';
+  line[10] = static_cast<char>('0' + (checking.dx & 1));
+  line[12] = '\n';
   const int out = create_file("MEMORY.OUT");
   write_file(out, line, sizeof line);
   close_file(out);
