@@ -1,7 +1,6 @@
 #include "platform/dos/dos_error.h"
 
 extern "C" volatile std::uint16_t kvl_disk_error;
-extern "C" volatile std::uint8_t kvl_disk_error_answer;
 
 namespace kvl::dos {
 
@@ -31,10 +30,6 @@ bool disk_error_kept() { return kvl_disk_error != kNoDiskError; }
 void raise_kept_disk_error(RaisePosition position) {
   if (kvl_disk_error != kNoDiskError)
     raise_failure(kind_of_disk_error(kvl_disk_error & 0xFF), position);
-}
-
-void answer_disk_errors_for(std::uint8_t dos_major_version) {
-  kvl_disk_error_answer = dos_major_version < 3 ? 0 : 3;  // ignore, or fail the call
 }
 
 FailureKind failure_kind_of(std::uint16_t dos_error) {

@@ -14,10 +14,8 @@ FailureKind failure_kind_of(std::uint16_t dos_error);
 // Forgets the disk error kept by the INT 24h handler, before a call.
 void forget_disk_error();
 // Raises the disk error that the INT 24h handler kept during a call that
-// DOS then reported as done (DOS 2, where the handler can only ignore).
+// DOS then reported as done (where DOS allows no "fail", it ignores).
 void raise_kept_disk_error(RaisePosition position);
 bool disk_error_kept();
-// DOS 2 has no "fail" answer to a disk error: the handler ignores instead.
-void answer_disk_errors_for(std::uint8_t dos_major_version);
 
 }  // namespace kvl::dos

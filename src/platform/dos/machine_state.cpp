@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/dos/dos_api.h"
-#include "platform/dos/dos_error.h"
 #include "platform/dos/runtime.h"
 
 extern "C" {
@@ -68,9 +67,6 @@ void restore_machine() {
 }  // namespace
 
 void take_machine() {
-  Registers version = registers(0x3000);
-  dos_call(version);
-  answer_disk_errors_for(static_cast<std::uint8_t>(version.ax & 0xFF));
   ctrl_c_at_start = get_vector(0x23);
   disk_error_at_start = get_vector(0x24);
   Registers r = registers(0x3300);

@@ -116,25 +116,26 @@ kvl_ctrl_c_handler:
         iretw
 
 /* INT 24h (a disk error): never "Abort, Retry, Ignore". The error code
-   (DI) is kept for the failure's kind, and the call fails (AL=3), or on
-   DOS 2, which has no such answer, is ignored (AL=0): the program raises a
-   failure either way once the call returns. */
+   (DI) is kept for the failure's kind, and the call fails (AL=3) where DOS
+   allows that (AH bit 3; DOS 2 never does), else it is ignored (AL=0): the
+   program raises a failure either way once the call returns. */
         .section .text.kvl_disk_error_handler, "ax"
         .globl  kvl_disk_error_handler
 kvl_disk_error_handler:
         movw    %di, %cs:kvl_disk_error
-        movb    %cs:kvl_disk_error_answer, %al
-        iretw
+        movb    $3, %al
+        testb   $0x08, %ah
+        jnz     1f
+        movb    $0, %al
+1:      iretw
 
         .data
 saved_esp:
         .long   0
 saved_ss:
         .word   0
-        .globl  kvl_disk_error, kvl_disk_error_answer
+        .globl  kvl_disk_error
 kvl_disk_error:
         .word   0xFFFF
-kvl_disk_error_answer:
-        .byte   3
 
         .section .note.GNU-stack, "", @progbits
