@@ -12,6 +12,7 @@ set(KVL_HOST_PLATFORM_SOURCES
   src/platform/dos/entry_search.cpp
   src/platform/dos/failure_trap.cpp
   src/platform/dos/heap.cpp
+  src/platform/dos/help_request.cpp
   src/platform/dos/host.cpp
   src/platform/dos/machine_state.cpp
   src/platform/dos/program_start.cpp

@@ -69,10 +69,11 @@ TEST_F(DosboxDir, ListFileIsWhatTheTypePassesMakeOfDirsOwnListing) {
 }
 
 TEST_F(DosboxDir, UsageScreensFailuresAndTheInterpreterOfComspec) {
-  for (const char* directory : {"U1", "U2", "M1", "M2", "S1", "S2"}) session.mkdir(directory);
+  for (const char* directory : {"H1", "U1", "U2", "M1", "M2", "S1", "S2"}) session.mkdir(directory);
   session.run(
       "@echo off\n"
-      "cd \\U1\n" +
+      "cd \\H1\n" +
+      with_status("C:\\KVL.COM /? >OUT.TXT", "C:\\H1.ST") + "cd \\U1\n" +
       with_status("C:\\KVL.COM >OUT.TXT", "C:\\U1.ST") + "cd \\U2\n" +
       with_status("C:\\KVL.COM C:\\PCB\\ >OUT.TXT", "C:\\U2.ST") + "cd \\M1\n" +
       with_status("C:\\KVL.COM C:\\NOPE >OUT.TXT", "C:\\M1.ST") + "cd \\M2\n" +
@@ -84,6 +85,9 @@ TEST_F(DosboxDir, UsageScreensFailuresAndTheInterpreterOfComspec) {
       "set COMSPEC=Z:\\COMMAND.COM\n"
       "cd \\\n");
 
+  // Asking for help: the usage screen without an error row, status 0.
+  EXPECT_EQ(status_in(session, "H1.ST"), "0");
+  EXPECT_EQ(session.read("H1\\OUT.TXT"), help_screen());
   EXPECT_EQ(status_in(session, "U1.ST"), "2");
   EXPECT_EQ(
       session.read("U1\\OUT.TXT").substr(session.read("U1\\OUT.TXT").find("\xDA")),
@@ -93,7 +97,7 @@ TEST_F(DosboxDir, UsageScreensFailuresAndTheInterpreterOfComspec) {
                 .find("KVL Error --> \r\n You do not need to add the trailing "
                       "backslash.\r\n"),
             std::string::npos);
-  for (const char* run : {"U1", "U2"}) {
+  for (const char* run : {"H1", "U1", "U2"}) {
     EXPECT_FALSE(session.exists(std::string(run) + "\\DIRS.KVL")) << run;
     EXPECT_FALSE(session.exists(std::string(run) + "\\DIRS.LST")) << run;
   }

@@ -1,12 +1,13 @@
 #pragma once
 // A floppy image for A: that fills up while a run writes DIRS.KVL: the
-// stand-in's crafted listing holds 121 ARJ entries and blanks after the
-// last line, so the first pass fails reading past the end. Its 2,057
-// bytes of path lines go out as 1,037 (the first write, when 1 KiB is
-// pending) and 1,020 at the end step; the disk leaves DIRS.KVL 2 KiB, so
-// the end step's write finds the disk full: the last-resort message.
-// (DOSBox reports a write to a file that got no cluster at all on a full
-// image as done: the file is given room for its first write.)
+// stand-in's crafted listing holds 104 ARJ entries and blanks after the
+// last line, so the first pass fails reading past the end. Its path lines
+// ("A:FILE0000.ARJ", 16 bytes with CR LF) go out as 1,024 bytes (the first
+// write, when 1 KiB is pending) and 640 at the end step; the disk leaves
+// DIRS.KVL one cluster (1 KiB), so the end step's write finds the disk
+// full: the last-resort message. (DOSBox reports a write to a file that
+// got no cluster at all on a full image as done: the file is given room
+// for its first write.)
 
 #include <string>
 
@@ -22,12 +23,12 @@ inline std::string arj_listing(int entries) {
   return listing;
 }
 
-inline const std::string kFullDiskListing = arj_listing(121) + "   ";
-inline constexpr std::size_t kFullDiskListRoom = 2048;
+inline const std::string kFullDiskListing = arj_listing(104) + "   ";
+inline constexpr std::size_t kFullDiskListRoom = 1024;
 
-// Clusters for DIRS.LST (5), the stand-in's TAIL.BIN (1) and DIRS.KVL (2).
+// Clusters for DIRS.LST (4), the stand-in's TAIL.BIN (1) and DIRS.KVL (1).
 inline void write_full_disk_image(const std::string& path) {
-  write_fat_image(path, {{"LISTING.IN", kFullDiskListing}}, 5 + 1 + 2);
+  write_fat_image(path, {{"LISTING.IN", kFullDiskListing}}, 4 + 1 + 1);
 }
 
 }  // namespace kvl
