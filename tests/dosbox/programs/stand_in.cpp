@@ -4,9 +4,9 @@
 // SCREEN.IN is there, writes it to the screen and leaves the cursor on
 // row 25, after "ROW 25"; all in the current directory. When MEMORY.IN is
 // there, it writes MEMORY.OUT: the paragraphs of its parent's memory block
-// while it runs (the parent gave the rest back) and of the largest block
-// still free, as four hexadecimal digits each, and the Ctrl-Break checking
-// it runs with, 1 on or 0 off ("1000 8A3F 1").
+// while it runs (the parent gave the rest back) and of its own block (what
+// the interpreter got), as four hexadecimal digits each, and the
+// Ctrl-Break checking it runs with, 1 on or 0 off ("1000 8A3F 1").
 
 #include "dos_io.h"
 #include "platform/dos/runtime.h"
@@ -64,14 +64,13 @@ void report_memory() {
   // block in the paragraph before it.
   const std::uint16_t parent = dos::peek_word(dos::psp_segment(), 0x16);
   const std::uint16_t parent_size = dos::peek_word(static_cast<std::uint16_t>(parent - 1), 3);
-  dos::Registers r = dos::registers(0x4800);
-  r.bx = 0xFFFF;  // more than there is: BX comes back as the largest block
-  dos::dos_call(r);
+  const std::uint16_t own_size =
+      static_cast<std::uint16_t>(dos::peek_word(dos::psp_segment(), 0x02) - dos::psp_segment());
   dos::Registers checking = dos::registers(0x3300);
   dos::dos_call(checking);
   char line[13] = "0000 0000 0\r";
   hex(line, parent_size);
-  hex(line + 5, r.bx);
+  hex(line + 5, own_size);
   line[10] = static_cast<char>('0' + (checking.dx & 1));
   line[12] = '\n';
   const int out = create_file("MEMORY.OUT");
