@@ -136,6 +136,7 @@ TEST_F(DosboxDir, WithoutComspecTheCurrentDrivesCommandComIsStarted) {
   const std::string memory = session.read("MEMORY.OUT");
   EXPECT_EQ(memory.substr(0, 5), "1000 ");
   EXPECT_EQ(memory.substr(10, 1), "1") << "the interpreter runs with the checking as it was";
+  EXPECT_EQ(memory.substr(12, 2), "00") << "and with the system's INT 23h and INT 24h handlers";
   EXPECT_TRUE(parse_screen_dump(session.read("AFTER.DMP")).break_checking);
 }
 

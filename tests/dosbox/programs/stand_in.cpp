@@ -5,8 +5,11 @@
 // row 25, after "ROW 25"; all in the current directory. When MEMORY.IN is
 // there, it writes MEMORY.OUT: the paragraphs of its parent's memory block
 // while it runs (the parent gave the rest back) and of its own block (what
-// the interpreter got), as four hexadecimal digits each, and the
-// Ctrl-Break checking it runs with, 1 on or 0 off ("1000 8A3F 1").
+// the interpreter got), as four hexadecimal digits each, the Ctrl-Break
+// checking it runs with, 1 on or 0 off, and for INT 23h and INT 24h each
+// whether the vector points into the parent's segment, 1 or 0, as it would
+// if the parent had not handed the system's handlers back
+// ("1000 8A3F 1 00").
 
 #include "dos_io.h"
 #include "platform/dos/runtime.h"
@@ -68,11 +71,18 @@ void report_memory() {
       static_cast<std::uint16_t>(dos::peek_word(dos::psp_segment(), 0x02) - dos::psp_segment());
   dos::Registers checking = dos::registers(0x3300);
   dos::dos_call(checking);
-  char line[13] = "0000 0000 0\r";
+  auto in_parent = [parent](std::uint8_t vector) {
+    dos::Registers v = dos::registers(static_cast<std::uint16_t>(0x3500 | vector));
+    dos::dos_call(v);
+    return v.es == parent ? '1' : '0';
+  };
+  char line[16] = "0000 0000 0 00\r";
   hex(line, parent_size);
   hex(line + 5, own_size);
   line[10] = static_cast<char>('0' + (checking.dx & 1));
-  line[12] = '\n';
+  line[12] = in_parent(0x23);
+  line[13] = in_parent(0x24);
+  line[15] = '\n';
   const int out = create_file("MEMORY.OUT");
   write_file(out, line, sizeof line);
   close_file(out);
