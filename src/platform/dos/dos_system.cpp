@@ -39,7 +39,9 @@ InterpreterRule DosSystem::interpreter_rule() {
   return rule;
 }
 
-void DosSystem::run_program(const std::string& program, const std::vector<std::string>& arguments) {
+// DOS has no signals: a program that was started ended by itself.
+ProgramEnd DosSystem::run_program(const std::string& program,
+                                  const std::vector<std::string>& arguments) {
   // The interpreter tail: the arguments after the program's own name,
   // joined with blanks ("/C DIR ... >DIRS.LST").
   std::string tail;
@@ -48,6 +50,7 @@ void DosSystem::run_program(const std::string& program, const std::vector<std::s
     tail += arguments[i];
   }
   start_program(program, tail);
+  return ProgramEnd::Exited;
 }
 
 char DosSystem::current_drive() {

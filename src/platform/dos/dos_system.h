@@ -18,7 +18,8 @@ class DosSystem final : public System {
   std::vector<std::string> environment() override;
   std::string own_directory() override;
   InterpreterRule interpreter_rule() override;
-  void run_program(const std::string& program, const std::vector<std::string>& arguments) override;
+  ProgramEnd run_program(const std::string& program,
+                         const std::vector<std::string>& arguments) override;
 
   char current_drive() override;
   std::optional<std::string> current_directory(char drive) override;
