@@ -82,6 +82,23 @@ TEST(ListingCapture, OnlyAnInterpreterOtherThanKvlcmdMayHaveMovedTheCursor) {
   }
 }
 
+// DOS: the default interpreter, \COMMAND.COM, may write to the screen, so
+// the cursor is asked for after it too.
+TEST(ListingCapture, ADefaultInterpreterThatMayWriteToTheScreen) {
+  FakeSystem system;
+  system.stdout_terminal = true;
+  system.env = {"TERM=xterm-256color"};
+  system.own_dir = "";
+  system.rule.default_program = "COMMAND.COM";
+  system.rule.separator = '\\';
+  system.rule.default_stays_off_screen = false;
+  Console console = Console::for_standard_output(system);
+  listing_capture(system, console, "C:\\PCB");
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(system.started[0][0], "\\COMMAND.COM");
+  EXPECT_EQ(system.cursor_queries, 1);
+}
+
 TEST(ListingCapture, CommandOfAtMost124Characters) {
   FakeSystem system;
   Console console = make_test_console(system);

@@ -46,6 +46,7 @@ class FakeSystem : public System {
   // Environment entries, in order.
   std::vector<std::string> env;
   std::string own_dir = "/opt/kvl/bin";
+  InterpreterRule rule;  // the host's rule for the default interpreter
   // Each program started: its path and argv. `child` runs in its place.
   std::vector<std::vector<std::string>> started;
   std::function<void(FakeSystem&, const std::vector<std::string>&)> child;
@@ -80,6 +81,7 @@ class FakeSystem : public System {
 
   std::vector<std::string> environment() override { return env; }
   std::string own_directory() override { return own_dir; }
+  InterpreterRule interpreter_rule() override { return rule; }
   ProgramEnd run_program(const std::string& program,
                          const std::vector<std::string>& arguments) override;
   char current_drive() override { return drive; }
