@@ -90,6 +90,10 @@ std::unique_ptr<File> DosSystem::open_for_writing(std::string_view name) {
 std::optional<Failure> DosSystem::try_delete_file(std::string_view name) {
   return dos::delete_file(name);
 }
+// DOS matches every name without case itself.
+std::unique_ptr<File> DosSystem::open_typed_for_writing(std::string_view name) {
+  return open_file_for_writing(name);
+}
 
 // One program runs at a time: nothing to guard.
 std::unique_ptr<Lock> DosSystem::lock_current_directory() { return nullptr; }

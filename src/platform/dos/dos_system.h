@@ -29,6 +29,7 @@ class DosSystem final : public System {
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   std::optional<Failure> try_delete_file(std::string_view name) override;
+  std::unique_ptr<File> open_typed_for_writing(std::string_view name) override;
   std::unique_ptr<Lock> lock_current_directory() override;
   BufferSizes buffer_sizes() override;
 
