@@ -17,12 +17,13 @@ runs=${KVL_BENCH_RUNS:-21}
 sizes=(1000 10000 100000)
 
 # -- tools ------------------------------------------------------------------
-"$root/scripts/setup.sh" time
+source "$root/scripts/jobs.sh"
+"$root/scripts/setup.sh" bench
 
 # -- the release build, and the two helpers of the benchmark -----------------
 echo "Building the release preset"
 (cd "$root" && cmake --preset release >/dev/null &&
-  cmake --build --preset release --target kvl kvlcmd -j"$(nproc)" >/dev/null)
+  cmake --build --preset release --target kvl kvlcmd -j"$KVL_JOBS" >/dev/null)
 kvl=$root/build/release/kvl
 kvlcmd=$root/build/release/kvlcmd
 

@@ -9,7 +9,8 @@ seconds=${KVL_FUZZ_SECONDS:-30}
 if ((seconds > 60)); then seconds=60; fi
 build="$top/build/fuzz"
 
-"$top/scripts/setup.sh"
+source "$top/scripts/jobs.sh"
+"$top/scripts/setup.sh" fuzz
 cd "$top"
 cmake --preset fuzz >/dev/null
 
@@ -17,7 +18,7 @@ targets=()
 for corpus in "$top"/fuzz/corpus/*/; do
   targets+=("$(basename "$corpus")")
 done
-cmake --build --preset fuzz -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
+cmake --build --preset fuzz -j"$KVL_JOBS" --target "${targets[@]/%/_fuzz}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

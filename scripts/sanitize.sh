@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+source scripts/jobs.sh
+scripts/setup.sh linux
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j"$(nproc)"
-ctest --preset asan -j"$(nproc)"
+cmake --build --preset asan -j"$KVL_JOBS"
+ctest --preset asan -j"$KVL_JOBS"

@@ -1,33 +1,67 @@
 #!/usr/bin/env bash
-# Installs the Debian packages kvl needs to build and test, and any named
-# as arguments, when missing.
+# Installs the Debian packages of the builds named as arguments, when
+# missing; with no argument, those of the Linux build and its tests. Each
+# script names only the builds it makes:
+#
+#   linux     the release and asan presets with their tests, the installed
+#             files and the package (scripts/test.sh, scripts/sanitize.sh)
+#   release   kvl and kvlcmd of the release preset alone (scripts/try.sh)
+#   format    the clang-format the format check needs (scripts/check_format.sh)
+#   windows   the cross build and its tests under wine (scripts/test_windows.sh)
+#   dos       KVL.COM and its tests under DOSBox (scripts/test_dos.sh)
+#   fuzz      the fuzz preset: clang and its run-times (scripts/fuzz.sh)
+#   libcxx    the libcxx preset: clang with libc++ (scripts/test_libcxx.sh)
+#   bench     the release programs and GNU time (bench/run.sh)
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libncurses-dev libvterm-dev
-          clang libclang-rt-dev dpkg-dev mandoc groff-base man-db file lintian clang-format
-          ncurses-term "$@")
-# The Windows build: the cross compiler, wine to run its tests, and
-# GoogleTest's sources. Without their recommends: wine's would add a
-# desktop's worth of packages.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# Any build of kvl: CMake, and term.h for the terminal back end.
+base=(cmake make libncurses-dev)
+# The release preset also configures its tests, which need GoogleTest.
+release=("${base[@]}" g++ libgtest-dev)
+packages=()
+plain=()  # installed without their recommends
+(($#)) || set -- linux
+for group in "$@"; do
+  case $group in
+    linux)
+      packages+=("${release[@]}" pkg-config libvterm-dev ncurses-term
+                 dpkg-dev mandoc groff-base man-db file lintian) ;;
+    release) packages+=("${release[@]}") ;;
+    format) packages+=(clang-format) ;;
+    # wine's recommends would add a desktop's worth of packages. The zip
+    # check needs mandoc and col for the manual pages, unzip to look inside.
+    windows)
+      packages+=("${base[@]}" mandoc bsdextrautils unzip)
+      plain+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;
+    # g++ -m16 for KVL.COM, DOSBox to run it; mandoc and col for the
+    # package's manual pages, unzip to look inside it.
+    dos) packages+=("${release[@]}" g++-multilib dosbox mandoc bsdextrautils unzip) ;;
+    fuzz) packages+=("${base[@]}" clang libclang-rt-dev) ;;
+    libcxx) packages+=("${base[@]}" clang libc++-dev libc++abi-dev) ;;
+    bench) packages+=("${release[@]}" time) ;;
+    *)
+      echo "setup.sh: no build named $group (linux, release, format, windows, dos, fuzz, libcxx, bench)" >&2
+      exit 2 ;;
+  esac
+done
 
 missing_of() {
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
   done
 }
-mapfile -t missing < <(missing_of "${packages[@]}")
-mapfile -t missing_windows < <(missing_of "${windows_packages[@]}")
-if ((${#missing[@]} + ${#missing_windows[@]})); then
+mapfile -t missing < <(missing_of "${packages[@]}" | sort -u)
+mapfile -t missing_plain < <(missing_of "${plain[@]}" | sort -u)
+if ((${#missing[@]} + ${#missing_plain[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]} ${missing_windows[*]}"
+  echo "Installing: ${missing[*]} ${missing_plain[*]}"
   $sudo apt-get update -qq
   if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
   fi
-  if ((${#missing_windows[@]})); then
+  if ((${#missing_plain[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-      "${missing_windows[@]}" >/dev/null
+      "${missing_plain[@]}" >/dev/null
   fi
 fi

@@ -8,12 +8,13 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-scripts/setup.sh
+source scripts/jobs.sh
+scripts/setup.sh linux
 scripts/check_format.sh
 scripts/check_layers.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)"
-ctest --preset release -j"$(nproc)"
+cmake --build --preset release -j"$KVL_JOBS"
+ctest --preset release -j"$KVL_JOBS"
 tests/packaging/check_install.sh build/release
 tests/scripts/check_try.sh
 scripts/test_windows.sh

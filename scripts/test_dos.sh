@@ -8,9 +8,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-scripts/setup.sh g++-multilib dosbox
+source scripts/jobs.sh
+scripts/setup.sh dos
 cmake --preset dos >/dev/null
-cmake --build --preset dos -j"$(nproc)"
-ctest --preset dos -j"$(nproc)"
+cmake --build --preset dos -j"$KVL_JOBS"
+ctest --preset dos -j"$KVL_JOBS"
 size=$(stat -c %s build/dos/KVL.COM)
 echo "test_dos: KVL.COM is $size bytes"

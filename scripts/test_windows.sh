@@ -7,12 +7,13 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-scripts/setup.sh
+source scripts/jobs.sh
+scripts/setup.sh windows
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$(nproc)"
+cmake --build --preset windows -j"$KVL_JOBS"
 # The prefix's server is kept between wine processes; whatever happens, it
 # is ended with the run (for this prefix only).
 prefix=$top/build/windows/wine-prefix
 trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -f "$prefix.server"' EXIT
 tests/packaging/check_windows_zip.sh build/windows
-ctest --preset windows -j"$(nproc)"
+ctest --preset windows -j"$KVL_JOBS"

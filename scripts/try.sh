@@ -13,9 +13,10 @@ case $target in
   *) target=$PWD/$target ;;
 esac
 
-"$top/scripts/setup.sh"
+source "$top/scripts/jobs.sh"
+"$top/scripts/setup.sh" release
 (cd "$top" && cmake --preset release >/dev/null &&
-  cmake --build --preset release --target kvl kvlcmd -j"$(nproc)" >/dev/null)
+  cmake --build --preset release --target kvl kvlcmd -j"$KVL_JOBS" >/dev/null)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
