@@ -20,6 +20,12 @@ constexpr int kNul = 0x00;
 // is left to the bulk skip of read_unquoted.
 constexpr std::size_t kPlainScanLimit = 256;
 
+// What std::make_unique_for_overwrite<char[]> does, which libc++ 14 lacks:
+// the bytes are left as they are, not zero-filled.
+std::unique_ptr<char[]> unfilled_bytes(std::size_t size) {
+  return std::unique_ptr<char[]>(new char[size]);
+}
+
 }  // namespace
 
 std::string_view ListingEntry::extension_columns() const {
@@ -44,9 +50,7 @@ std::string_view ListingEntry::extension_part() const {
 
 // Not zero-filled: every pass makes a reader, and read() fills what is used.
 EntryReader::EntryReader(File& file, std::size_t buffer_size)
-    : file_(file),
-      buffer_size_(buffer_size),
-      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
+    : file_(file), buffer_size_(buffer_size), buffer_(unfilled_bytes(buffer_size)) {}
 
 bool EntryReader::skip_unremarkable() {
   // One memchr per byte that matters, so that a 1 GiB line is skipped at
