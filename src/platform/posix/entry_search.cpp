@@ -37,7 +37,7 @@ DosEntry make_entry(std::string name, const struct stat& status) {
   entry.name = std::move(name);
   entry.is_directory = S_ISDIR(status.st_mode);
   entry.size = entry.is_directory ? 0 : static_cast<std::uint64_t>(status.st_size);
-  entry.mtime = status.st_mtim.tv_sec;
+  entry.mtime = status.st_mtime;
   return entry;
 }
 

@@ -12,8 +12,12 @@ FailureKind failure_kind_from_errno(int error_number) {
     case EPERM:
     case EROFS:
     case ETXTBSY: return FailureKind::PermissionDenied;
+#ifdef ENOMEDIUM  // Linux's: a drive without a medium
     case ENOMEDIUM: return FailureKind::DiskNotReady;
+#endif
+#ifdef EMEDIUMTYPE  // Linux's: a medium the drive cannot read
     case EMEDIUMTYPE: return FailureKind::DiskMediaError;
+#endif
     case ENXIO:
     case ENODEV: return FailureKind::DeviceUnavailable;
     case EIO: return FailureKind::DeviceIoError;

@@ -1,11 +1,19 @@
 #include "platform/posix/posix_system.h"
 
 #include <limits.h>
-#include <sys/auxv.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+// Where the host keeps the path the program was started by: the auxiliary
+// vector on Linux, the loader on macOS.
+#if __has_include(<sys/auxv.h>)
+#include <sys/auxv.h>
+#endif
+#if __has_include(<mach-o/dyld.h>)
+#include <mach-o/dyld.h>
+#endif
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "dos/dos_names.h"
@@ -54,6 +62,24 @@ void write_all(int descriptor, std::string_view bytes) {
   }
 }
 
+// The path the program was started by, as the host recorded it (it may be
+// relative or name a link); nothing on a host that keeps none.
+std::optional<std::string> started_path() {
+#if defined(AT_EXECFN)
+  if (const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN)))
+    return std::string(started);
+#elif __has_include(<mach-o/dyld.h>)
+  std::uint32_t size = 0;
+  ::_NSGetExecutablePath(nullptr, &size);
+  std::string started(size, '\0');
+  if (::_NSGetExecutablePath(started.data(), &size) == 0) {
+    started.resize(std::char_traits<char>::length(started.c_str()));
+    return started;
+  }
+#endif
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> PosixSystem::environment() {
@@ -75,8 +101,8 @@ std::string PosixSystem::own_directory() {
     target.resize(target.size() * 2);
   }
   // Without /proc: the path the program was started by, made absolute.
-  if (const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN))) {
-    if (char* real = ::realpath(started, nullptr)) {
+  if (std::optional<std::string> started = started_path()) {
+    if (char* real = ::realpath(started->c_str(), nullptr)) {
       std::string path(real);
       std::free(real);
       return directory_of(path);

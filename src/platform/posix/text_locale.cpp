@@ -2,6 +2,10 @@
 
 #include <langinfo.h>
 #include <locale.h>
+// macOS declares the locale objects (newlocale, nl_langinfo_l) here.
+#if __has_include(<xlocale.h>)
+#include <xlocale.h>
+#endif
 
 #include <string_view>
 
