@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times kvl against a floor (the least any lister must do), `ls -l` and
-# `find` on directories of 1,000, 10,000 and 100,000 entries, and on a
-# listing of one 1 GiB line, and prints a table of median wall times, their
-# ratios and peak resident memory. bench/README.md tells the method.
+# Times kvl against two floors (the least any lister must do, and the least
+# a program of kvl's shape must do), `ls -l` and `find` on directories of
+# 1,000, 10,000 and 100,000 entries, and on a listing of one 1 GiB line, and
+# prints a table of median wall times, their ratios and peak resident
+# memory. bench/README.md tells the method.
 #
 #   bench/run.sh            # 21 timed rounds per directory (105 at 1,000 entries)
 #   KVL_BENCH_RUNS=41 bench/run.sh
@@ -31,10 +32,11 @@ scratch=$(mktemp -d /tmp/kvl-bench.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/cwd"  # kvl writes DIRS.LST and DIRS.KVL into its current directory
 cc=${CC:-cc}
-for tool in floor pairs; do
+for tool in floor shape pairs; do
   "$cc" -O2 -Wall -Wextra -Werror -o "$scratch/$tool" "$root/bench/$tool.c"
 done
 floor=$scratch/floor
+shape=$scratch/shape
 pairs=$scratch/pairs
 
 # -- test directories ---------------------------------------------------------
@@ -104,11 +106,12 @@ for n in "${sizes[@]}"; do
   ((n > 1000)) || rounds=$((runs * 5))  # cheap rounds, the noisiest medians
   echo "Timing $n entries ($rounds rounds)"
   # One round runs each command once, in turn; medians of $rounds rounds.
-  "$pairs" "$rounds" 3 "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- ls -l "$dir" \
-    -- find "$dir" -maxdepth 1 -printf '%s %t %f\n' >"$scratch/t$n.txt"
+  "$pairs" "$rounds" 3 "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- "$shape" "$floor" "$dir" \
+    -- ls -l "$dir" -- find "$dir" -maxdepth 1 -printf '%s %t %f\n' >"$scratch/t$n.txt"
   {
     read -r kvl_s _ _
     read -r floor_s _ to_floor
+    read -r shape_s _ to_shape
     read -r ls_s _ to_ls
     read -r find_s _ to_find
   } <"$scratch/t$n.txt"
@@ -124,9 +127,11 @@ for n in "${sizes[@]}"; do
   own_kib=$(COMSPEC=$scratch/d$n-interpreter peak_kib "$kvl" "$dir")
 
   to_floor=$(two_places "$to_floor")
+  to_shape=$(two_places "$to_shape")
   to_ls=$(two_places "$to_ls")
   to_find=$(two_places "$to_find")
-  rows+=("| $n | $(ms "$kvl_s") | $(ms "$floor_s") | $(ms "$ls_s") | $(ms "$find_s") | $to_floor | $to_ls | $to_find | $(mib "$run_kib") | $(mib "$cmd_kib") | $(mib "$own_kib") |")
+  rows+=("| $n | $(ms "$kvl_s") | $(ms "$floor_s") | $(ms "$shape_s") | $(ms "$ls_s") | $(ms "$find_s") | $to_floor | $to_shape | $to_ls | $to_find | $(mib "$run_kib") | $(mib "$cmd_kib") | $(mib "$own_kib") |")
+  checks+=("$(check "$n entries: kvl/shape" "$to_shape" 1.10)")
   case $n in
     1000) checks+=("$(check "$n entries: kvl/floor" "$to_floor" 1.6)") ;;
     10000) checks+=("$(check "$n entries: kvl/floor" "$to_floor" 1.5)"
@@ -145,7 +150,7 @@ export COMSPEC=$scratch/line-interpreter
 read -r line_s _ <"$scratch/line.txt"
 line_kib=$(peak_kib "$kvl" "$scratch/d1000")
 unset COMSPEC
-rows+=("| one 1 GiB line | $(ms "$line_s") | | | | | | | $(mib "$line_kib") | | |")
+rows+=("| one 1 GiB line | $(ms "$line_s") | | | | | | | | | $(mib "$line_kib") | | |")
 checks+=("$(check "1 GiB line: peak RSS MiB" "$(mib "$line_kib")" 8)")
 
 # -- the table ------------------------------------------------------------------
@@ -154,8 +159,8 @@ echo "Median wall time in ms of $runs interleaved rounds ($((runs * 5)) at 1000 
 echo "each ratio the median of the rounds' ratios, both commands timed in the same round; peak resident memory in MiB"
 echo "(kvl run: kvl with kvlcmd as its child; kvlcmd: the listing alone; kvl alone: its interpreter only links the listing in)."
 echo
-echo "| listing | kvl | floor | ls -l | find | kvl/floor | kvl/ls | kvl/find | RSS kvl run | RSS kvlcmd | RSS kvl alone |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| listing | kvl | floor | shape | ls -l | find | kvl/floor | kvl/shape | kvl/ls | kvl/find | RSS kvl run | RSS kvlcmd | RSS kvl alone |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 printf '%s\n' "${rows[@]}"
 echo
 printf '%s\n' "${checks[@]}"
