@@ -1,5 +1,6 @@
 #include "kvlcmd/dir_listing.h"
 
+#include <array>
 #include <ctime>
 
 #include "dos/dos_names.h"
@@ -10,21 +11,43 @@ namespace kvl {
 
 namespace {
 
-// Right-aligned in `width` columns, never cut.
-void append_number(std::string& out, std::uint64_t value, std::size_t width) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (count < width) out.append(width - count, ' ');
-  while (count > 0) out += digits[--count];
-}
+// Columns formed in a piece of memory of their own and appended at once: a
+// listing has a line per entry, and a string append per character costs more
+// than the rest of the line.
+class Columns {
+ public:
+  void put(char c) { bytes_[size_++] = c; }
+  void put(std::string_view text) {
+    for (char c : text) put(c);
+  }
+  // Right-aligned in `width` columns, never cut.
+  void put_number(std::uint64_t value, std::size_t width) {
+    char digits[20];
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (width-- > count) put(' ');
+    while (count > 0) put(digits[--count]);
+  }
+  void put_two_digits(int value) {
+    put(static_cast<char>('0' + value / 10 % 10));
+    put(static_cast<char>('0' + value % 10));
+  }
+  void append_to(std::string& out) const { out.append(bytes_.data(), size_); }
 
-void append_two_digits(std::string& out, int value) {
-  out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
+ private:
+  // Room for the widest use: the free space in 28 columns, or an entry
+  // line's size (at most 20 digits), date and time.
+  std::array<char, 64> bytes_;
+  std::size_t size_ = 0;
+};
+
+void append_number(std::string& out, std::uint64_t value, std::size_t width) {
+  Columns columns;
+  columns.put_number(value, width);
+  columns.append_to(out);
 }
 
 std::tm shown_time(std::int64_t seconds) {
@@ -71,27 +94,29 @@ void append_entry_line(std::string& out, const DosEntry& entry) {
   append_padded(out, parts.name, listing_layout::kNameWidth);
   out += ' ';
   append_padded(out, parts.extension, listing_layout::kExtensionWidth);
+  Columns columns;
   if (entry.is_directory) {
-    out += " <DIR>    ";
+    columns.put(" <DIR>    ");
   } else {
-    append_number(out, entry.size, 10);
+    columns.put_number(entry.size, 10);
   }
 
   std::tm local = shown_time(entry.mtime);
-  out += ' ';
-  append_two_digits(out, local.tm_mon + 1);
-  out += '-';
-  append_two_digits(out, local.tm_mday);
-  out += '-';
-  append_two_digits(out, ((local.tm_year + 1900) % 100 + 100) % 100);
-  out += "  ";
+  columns.put(' ');
+  columns.put_two_digits(local.tm_mon + 1);
+  columns.put('-');
+  columns.put_two_digits(local.tm_mday);
+  columns.put('-');
+  columns.put_two_digits(((local.tm_year + 1900) % 100 + 100) % 100);
+  columns.put("  ");
   int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-  out += hour < 10 ? ' ' : static_cast<char>('0' + hour / 10);
-  out += static_cast<char>('0' + hour % 10);
-  out += ':';
-  append_two_digits(out, local.tm_min);
-  out += local.tm_hour < 12 ? 'a' : 'p';
-  out += "\r\n";
+  columns.put(hour < 10 ? ' ' : static_cast<char>('0' + hour / 10));
+  columns.put(static_cast<char>('0' + hour % 10));
+  columns.put(':');
+  columns.put_two_digits(local.tm_min);
+  columns.put(local.tm_hour < 12 ? 'a' : 'p');
+  columns.put("\r\n");
+  columns.append_to(out);
 }
 
 void append_footer(std::string& out, std::uint64_t entries, std::uint64_t bytes,

@@ -49,8 +49,9 @@ std::string_view ListingEntry::extension_part() const {
 }
 
 // Not zero-filled: every pass makes a reader, and read() fills what is used.
+// One byte more for the NUL that ends the data in the buffer.
 EntryReader::EntryReader(File& file, std::size_t buffer_size)
-    : file_(file), buffer_size_(buffer_size), buffer_(unfilled_bytes(buffer_size)) {}
+    : file_(file), buffer_size_(buffer_size), buffer_(unfilled_bytes(buffer_size + 1)) {}
 
 bool EntryReader::skip_unremarkable() {
   // One memchr per byte that matters, so that a 1 GiB line is skipped at
@@ -91,6 +92,7 @@ bool EntryReader::skip_unremarkable() {
 int EntryReader::refill() {
   if (ended_) return -1;
   length_ = file_.read(buffer_.get(), buffer_size_);
+  buffer_[length_] = '\0';  // where read_plain's search stops at the latest
   position_ = 0;
   next_known_ = false;
   if (length_ == 0) {
@@ -121,15 +123,11 @@ bool EntryReader::read_plain(ListingEntry& entry) {
       length_ - position_ > kPlainScanLimit ? start + kPlainScanLimit : buffer_end;
   if (start == end || *start == kTab || *start == kQuote) return false;
   // The first of the bytes that end a plain entry or make it one for
-  // read_unquoted; each search is bounded by the nearest find so far.
-  const char* p = end;
-  for (char c : {'\r', ',', '\n', '\0', '\x1A'}) {
-    if (const void* found = std::memchr(start, c, static_cast<std::size_t>(p - start))) {
-      p = static_cast<const char*>(found);
-    }
-  }
+  // read_unquoted, NUL among them: one search in the whole run of bytes,
+  // which the NUL after the data ends at the latest.
+  const char* const p = start + std::strcspn(start, "\r,\n\x1A");
   // The CR's LF must be in the buffer too, to be told from a refill.
-  if (p == end || !(*p == kComma || (*p == kCr && p + 1 != buffer_end))) return false;
+  if (p >= end || !(*p == kComma || (*p == kCr && p + 1 != buffer_end))) return false;
 
   // The head, less the trailing blanks that nothing but blanks follow.
   const char* head_end = p - start > static_cast<std::ptrdiff_t>(ListingEntry::kHeadSize)
@@ -139,10 +137,11 @@ bool EntryReader::read_plain(ListingEntry& entry) {
   if (std::find_if(head_end, p, [](char c) { return c != kBlank; }) == p) {
     while (kept != start && kept[-1] == kBlank) --kept;
   }
-  for (const char* c = start; c != kept; ++c) entry.append(*c);
+  entry.assign(start, static_cast<std::size_t>(kept - start));
 
-  if (*p++ == kCr && *p == kLf) ++p;
-  position_ = static_cast<std::size_t>(p - buffer_.get());
+  const char* next = p + 1;
+  if (*p == kCr && *next == kLf) ++next;
+  position_ = static_cast<std::size_t>(next - buffer_.get());
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -30,6 +31,11 @@ class ListingEntry {
   void clear() { size_ = 0; }
   void append(char c) {
     if (size_ < kHeadSize) head_[size_++] = c;
+  }
+  // The head made of the first `size` bytes (at most the head's size) at once.
+  void assign(const char* bytes, std::size_t size) {
+    size_ = size < kHeadSize ? size : kHeadSize;
+    std::memcpy(head_.data(), bytes, size_);
   }
   void resize(std::size_t size) { size_ = size < size_ ? size : size_; }
   std::size_t size() const { return size_; }

@@ -136,6 +136,16 @@ void* memchr(const void* data, int value, std::size_t count) {
   return nullptr;
 }
 
+std::size_t strcspn(const char* text, const char* stops) {
+  std::size_t length = 0;
+  for (; text[length] != '\0'; ++length) {
+    for (const char* stop = stops; *stop != '\0'; ++stop) {
+      if (text[length] == *stop) return length;
+    }
+  }
+  return length;
+}
+
 std::size_t strlen(const char* text) {
   std::size_t length = 0;
   while (text[length] != '\0') ++length;
