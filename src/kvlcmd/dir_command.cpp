@@ -65,8 +65,9 @@ int list_entries(System& system, CommandOutput& output, char drive, std::string_
   std::string& out = output.buffer();
   append_header(out, drive, header_directory(directory), shown_label(system, drive));
   std::uint64_t bytes = 0;
+  EntryTimes times;
   SearchSummary summary = search_entries(system, search, [&](const DosEntry& entry) {
-    append_entry_line(out, entry);
+    append_entry_line(out, entry, times);
     if (!entry.is_directory) bytes += entry.size;
     output.written();
   });

@@ -50,7 +50,7 @@ void append_number(std::string& out, std::uint64_t value, std::size_t width) {
   columns.append_to(out);
 }
 
-std::tm shown_time(std::int64_t seconds) {
+std::tm converted_time(std::int64_t seconds) {
   if (std::optional<std::tm> local = local_time(seconds)) return *local;
   // A time the host can't convert shows as the DOS epoch, 01-01-80 12:00a.
   std::tm epoch{};
@@ -60,6 +60,14 @@ std::tm shown_time(std::int64_t seconds) {
 }
 
 }  // namespace
+
+std::tm EntryTimes::local(std::int64_t seconds) {
+  if (seconds_ != seconds) {
+    local_ = converted_time(seconds);
+    seconds_ = seconds;
+  }
+  return local_;
+}
 
 std::string header_directory(std::string_view directory) {
   std::string shown(directory);
@@ -90,6 +98,11 @@ void append_header(std::string& out, char drive, std::string_view directory,
 }
 
 void append_entry_line(std::string& out, const DosEntry& entry) {
+  EntryTimes times;
+  append_entry_line(out, entry, times);
+}
+
+void append_entry_line(std::string& out, const DosEntry& entry, EntryTimes& times) {
   NameParts parts = split_name(entry.name);
   append_padded(out, parts.name, listing_layout::kNameWidth);
   out += ' ';
@@ -101,7 +114,7 @@ void append_entry_line(std::string& out, const DosEntry& entry) {
     columns.put_number(entry.size, 10);
   }
 
-  std::tm local = shown_time(entry.mtime);
+  std::tm local = times.local(entry.mtime);
   columns.put(' ');
   columns.put_two_digits(local.tm_mon + 1);
   columns.put('-');

@@ -4,6 +4,8 @@
 // through one buffer without an allocation per entry.
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,22 @@ std::string header_directory(std::string_view directory);
 void append_header(std::string& out, char drive, std::string_view directory,
                    std::string_view label = {});
 
+// The local times of one listing's entries. The last one converted is
+// kept: entries made together share their time, and a conversion costs
+// more than the rest of a line.
+class EntryTimes {
+ public:
+  std::tm local(std::int64_t seconds);
+
+ private:
+  std::optional<std::int64_t> seconds_;
+  std::tm local_{};
+};
+
 // "NEWS     TXT      4096 05-17-94   9:03a": name in 8 columns, a blank,
 // extension in 3, size in 10 (or " <DIR>    "), a blank, MM-DD-YY, two
 // blanks, h:mm and "a" or "p" in 6. Modification time in local time.
+void append_entry_line(std::string& out, const DosEntry& entry, EntryTimes& times);
 void append_entry_line(std::string& out, const DosEntry& entry);
 
 // "%9u file(s)%11llu bytes" and "%28llu bytes free"; wider numbers widen.

@@ -39,6 +39,14 @@ TEST(DirListing, EntryLineColumns) {
       {{"EARLY", false, 1, 315570600}, "EARLY                1 01-01-80  10:30a\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(line_of(c.entry), c.line) << c.entry.name;
+  // The same lines from the times of one listing, which keep the last
+  // conversion: each time that differs from the one before is its own.
+  EntryTimes times;
+  for (const Case& c : cases) {
+    std::string out;
+    append_entry_line(out, c.entry, times);
+    EXPECT_EQ(out, c.line) << c.entry.name << " in one listing";
+  }
 }
 
 TEST(DirListing, TimesAreLocal) {
