@@ -17,8 +17,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${KVL_BENCH_RUNS:-5}
 if [[ -z ${KVL:-} ]]; then
+  source "$root/scripts/jobs.sh"
   (cd "$root" && cmake --preset release >/dev/null &&
-    cmake --build --preset release --target kvl kvlcmd -j"$(nproc)" >/dev/null)
+    cmake --build --preset release --target kvl kvlcmd -j"$KVL_JOBS" >/dev/null)
   KVL=$root/build/release/kvl
 fi
 
