@@ -11,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 hosts="posix|windows|dos"
+os_headers="filesystem|fstream|iostream|thread|mutex|condition_variable|future|csignal|cstdio|chrono|random|locale|clocale"
+host_macros="_WIN32|_WIN64|WIN32|__linux__|__gnu_linux__|__GLIBC__|__APPLE__|__MACH__|__FreeBSD__|__NetBSD__|__OpenBSD__|__unix__|__unix|_POSIX_VERSION|__MSDOS__|__DJGPP__|__i386__|__x86_64__|_MSC_VER|__MINGW32__|__MINGW64__|__CYGWIN__"
 failed=0
 complain() {
   echo "check_layers: $1"
@@ -51,11 +53,13 @@ for file in "${sources[@]}"; do
 
   if [[ ! $folder =~ ^src/(platform|console)/($hosts|hosted)$ ]]; then
     shared+=("$file")
-    # The C++ library's own headers only: an OS header belongs to a host.
+    # The C++ library's own headers only, and none of those that call the
+    # OS themselves: those belong to a host.
     while IFS= read -r included; do
       [[ $included =~ ^[a-z_]+$ ]] || complain "$file includes <$included>, a host's header"
+      [[ $included =~ ^($os_headers)$ ]] && complain "$file includes <$included>, which calls the OS"
     done < <(sed -n 's/^#include <\([^>]*\)>.*/\1/p' "$file")
-    if grep -nE '^\s*#\s*(if|ifdef|ifndef|elif).*\b(_WIN32|_WIN64|WIN32|__linux__|__APPLE__|__unix__|__MSDOS__|__DJGPP__|__i386__|_MSC_VER|__MINGW32__)\b' "$file"; then
+    if grep -nE "^\s*#\s*(if|ifdef|ifndef|elif).*\b($host_macros)\b" "$file"; then
       complain "$file tests a host macro"
     fi
   fi

@@ -12,8 +12,8 @@ namespace {
 constexpr std::string_view kLastResortMiddle = " in line 400 of module KVL      at address 0000:";
 constexpr std::size_t kLastResortRoom = 96;
 
-// The message formed in place: when memory has run out, it must still be
-// written.
+// "Disk full in line 400 of module KVL      at address 0000:0042", formed in
+// place: when memory has run out, it must still be written.
 std::string_view form_last_resort(const Failure& failure, std::array<char, kLastResortRoom>& room) {
   std::size_t size = 0;
   auto put = [&](std::string_view text) {
@@ -72,11 +72,6 @@ int finish_spent_run(System& system, Console& console, RunFiles& files, SpentRun
 }
 
 }  // namespace
-
-std::string last_resort_message(const Failure& failure) {
-  std::array<char, kLastResortRoom> room;
-  return std::string(form_last_resort(failure, room));
-}
 
 int enter_failure_trap(System& system, Console& console, RunFiles& files,
                        std::string_view target_path) {

@@ -16,9 +16,6 @@
 
 namespace kvl {
 
-// "Disk full in line 400 of module KVL      at address 0000:0042"
-std::string last_resort_message(const Failure& failure);
-
 // The trap's own steps: the failure screen, then the end step. Returns the
 // status.
 int enter_failure_trap(System& system, Console& console, RunFiles& files,

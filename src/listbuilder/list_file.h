@@ -4,7 +4,6 @@
 // destruction, so a failure screen always comes before the end step writes.
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "platform/system.h"
@@ -27,7 +26,10 @@ class ListFile {
 
   std::unique_ptr<File> file_;
   std::size_t buffer_size_;
-  std::string pending_;
+  // One buffer for the whole run: where memory is short, a second one for
+  // the lines being written would not fit.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pending_ = 0;
 };
 
 }  // namespace kvl

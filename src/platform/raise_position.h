@@ -67,6 +67,7 @@ enum class RaisePosition : std::uint16_t {
   // A host's entry search: a directory listed that can't be read.
   ListDirectoryUnreadable = 0x0120,
   ListDirectoryReadError = 0x0121,
+  ListNameUnreadable = 0x0122,  // one name, without wildcards, that can't be looked up
   // A host's path walk: an error other than "no such entry" on the way.
   SearchWalkError = 0x0122,
 

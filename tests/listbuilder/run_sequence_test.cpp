@@ -452,8 +452,8 @@ TEST(RunSequence, FilesAreReadAndWrittenInPiecesOfTheHostsSize) {
     EXPECT_EQ(m.run("C:\\PCB\\PCBUTIL"), kExitCompleted);
     EXPECT_EQ(m.system.files["DIRS.KVL"], kListFile);
     EXPECT_EQ(m.system.largest_read_asked, sizes.listing_read);
-    // A piece goes out once it holds the buffer's size: at most one line more.
-    EXPECT_LE(m.system.largest_write, sizes.list_file + 25);
+    // A piece goes out once it fills the buffer: never more than its size.
+    EXPECT_LE(m.system.largest_write, sizes.list_file);
     EXPECT_GT(m.system.calls(FakeOp::Write), 1);
   }
 }

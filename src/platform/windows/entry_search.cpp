@@ -187,7 +187,13 @@ std::vector<DosEntry> find_windows_entries(const SearchPath& path) {
   FindHandle search(::FindFirstFileExW((*directory + wide_from_cp437(component)).c_str(),
                                        FindExInfoStandard, &data, FindExSearchNameMatch, nullptr,
                                        0));
-  if (!search.valid() || is_hidden_or_system(data.dwFileAttributes)) return {};
+  // Only "no such entry" is nothing there: a name that can't be looked up
+  // (access refused, no handle left) is a failure, not an empty result.
+  if (!search.valid()) {
+    if (is_nothing_there(::GetLastError())) return {};
+    raise_last_error(RaisePosition::ListNameUnreadable);
+  }
+  if (is_hidden_or_system(data.dwFileAttributes)) return {};
   // A name with no DOS form still names the entry; it shows as typed.
   std::optional<std::string> name = dos_name_of(data);
   return {make_entry(name ? *name : component, data)};
