@@ -31,6 +31,9 @@ endfunction()
 file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
 kvl_dos_text("${readme}" ${KVL_DOS_STAGE}/DOC/KVL/README.TXT)
 
+# The page's DOS text: the register "dos" set to 1.
+set(KVL_MAN_WINDOWS 0)
+set(KVL_MAN_DOS 1)
 configure_file(${PROJECT_SOURCE_DIR}/man/kvl.1.in ${PROJECT_BINARY_DIR}/man/kvl.1 @ONLY)
 # mandoc marks bold and underline by overstriking; col -b keeps the letters.
 execute_process(COMMAND ${KVL_MANDOC} -T ascii ${PROJECT_BINARY_DIR}/man/kvl.1
@@ -41,7 +44,35 @@ if(NOT status EQUAL 0)
 endif()
 kvl_dos_text("${page}" ${KVL_DOS_STAGE}/DOC/KVL/KVL.TXT)
 
-string(TIMESTAMP KVL_DOS_DATE "%Y-%m-%d")
+# The entry's date is the release's, so that the same sources make the same
+# zip: SOURCE_DATE_EPOCH when it is set, else the date of the changelog's
+# newest entry (" -- name <mail>  Wed, 23 Dec 2026 12:00:00 +0000").
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP KVL_DOS_DATE "%Y-%m-%d" UTC)
+else()
+  set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+  file(STRINGS ${changelog} trailer REGEX "^ -- " LIMIT_COUNT 1)
+  if(NOT trailer MATCHES ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "packaging/changelog's newest entry has no date: \"${trailer}\"")
+  endif()
+  set(day ${CMAKE_MATCH_1})
+  set(year ${CMAKE_MATCH_3})
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(FIND months ${CMAKE_MATCH_2} month)
+  if(month LESS 0)
+    message(FATAL_ERROR "packaging/changelog's newest entry has no month: \"${trailer}\"")
+  endif()
+  math(EXPR month "${month} + 1")
+  string(LENGTH "${day}" length)
+  if(length EQUAL 1)
+    set(day 0${day})
+  endif()
+  if(month LESS 10)
+    set(month 0${month})
+  endif()
+  set(KVL_DOS_DATE ${year}-${month}-${day})
+endif()
 kvl_dos_text("Begin3
 Title:          KVL
 Version:        ${PROJECT_VERSION}

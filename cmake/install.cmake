@@ -27,8 +27,9 @@ endfunction()
 
 # The pages carry the project version; the configured copies stay in the
 # build tree uncompressed (for man -l) and are installed compressed. One
-# source serves both hosts: the register "windows" picks the text.
+# source serves every host: the registers "windows" and "dos" pick the text.
 set(KVL_MAN_WINDOWS 0)
+set(KVL_MAN_DOS 0)
 foreach(page kvl.1 kvlcmd.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in
                  ${PROJECT_BINARY_DIR}/man/${page} @ONLY)

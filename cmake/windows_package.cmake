@@ -9,9 +9,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 # The pages as plain text with CR LF, for any Windows editor: rendered here,
 # at configure time, as the Debian build compresses its pages (the sources
 # only change through configure_file, so the text is never stale).
-# The pages' Windows text: the register "windows" set to 1.
+# The pages' Windows text: the register "windows" set to 1, "dos" to 0.
 find_program(KVL_MANDOC mandoc REQUIRED)
 set(KVL_MAN_WINDOWS 1)
+set(KVL_MAN_DOS 0)
 find_program(KVL_COL col REQUIRED)
 foreach(page kvl kvlcmd)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)

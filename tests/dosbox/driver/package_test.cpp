@@ -44,7 +44,19 @@ TEST(Package, UnzippedItRunsFromBin) {
   const std::string lsm = session.read("PKG\\APPINFO\\KVL.LSM");
   EXPECT_EQ(lsm.rfind("Begin3\r\n", 0), 0u);
   EXPECT_NE(lsm.find("Version:"), std::string::npos);
-  EXPECT_NE(lsm.find("End"), std::string::npos);
+  EXPECT_TRUE(lsm.ends_with("\r\nEnd\r\n")) << lsm;
+  // The manual page is the DOS one: its interpreter, drives, screen and
+  // package, none of the POSIX page's paths, locks, terminals or signals,
+  // nor Windows' cmd.exe.
+  const std::string page = session.read("PKG\\DOC\\KVL\\KVL.TXT");
+  for (const char* text : {"\\COMMAND.COM of the", "Paths on DOS", "B800:0000", "NUL",
+                           "Ctrl-Break", "8.3 names", "MEMORY AND MACHINE", "BIN\\KVL.COM"}) {
+    EXPECT_NE(page.find(text), std::string::npos) << "KVL.TXT does not tell of: " << text;
+  }
+  for (const char* text : {"/srv", "flock", "TERM", "SIG", "signal", "process group", "kvlcmd(",
+                           "cmd.exe", "terminal"}) {
+    EXPECT_EQ(page.find(text), std::string::npos) << "KVL.TXT tells of " << text;
+  }
 
   session.write("PCB\\NEWS.TXT", "news");
   session.write("PCB\\PICS.GIF", "gif");
