@@ -49,8 +49,8 @@ TEST(Package, UnzippedItRunsFromBin) {
   // package, none of the POSIX page's paths, locks, terminals or signals,
   // nor Windows' cmd.exe.
   const std::string page = session.read("PKG\\DOC\\KVL\\KVL.TXT");
-  for (const char* text : {"\\COMMAND.COM of the", "Paths on DOS", "B800:0000", "NUL",
-                           "Ctrl-Break", "8.3 names", "MEMORY AND MACHINE", "BIN\\KVL.COM"}) {
+  for (const char* text : {"\\COMMAND.COM of the", "Paths on DOS", "B800:0000", "NUL", "Ctrl-Break",
+                           "8.3 names", "MEMORY AND MACHINE", "BIN\\KVL.COM"}) {
     EXPECT_NE(page.find(text), std::string::npos) << "KVL.TXT does not tell of: " << text;
   }
   for (const char* text : {"/srv", "flock", "TERM", "SIG", "signal", "process group", "kvlcmd(",
