@@ -39,7 +39,9 @@ InterpreterRule DosSystem::interpreter_rule() {
   return rule;
 }
 
-// DOS has no signals: a program that was started ended by itself.
+// DOS has no signals: an interpreter that Ctrl-C or Ctrl-Break ended, or
+// the answer Abort to DOS's disk-error question, has not finished its
+// listing, as one a signal ended elsewhere.
 ProgramEnd DosSystem::run_program(const std::string& program,
                                   const std::vector<std::string>& arguments) {
   // The interpreter tail: the arguments after the program's own name,
@@ -49,7 +51,8 @@ ProgramEnd DosSystem::run_program(const std::string& program,
     if (i > 1) tail += ' ';
     tail += arguments[i];
   }
-  start_program(program, tail);
+  const std::uint8_t ended = start_program(program, tail);
+  if (ended == kEndedByControlC || ended == kEndedByDiskError) return ProgramEnd::EndedBySignal;
   return ProgramEnd::Exited;
 }
 

@@ -44,7 +44,7 @@ std::uint16_t block_paragraphs() {
 
 }  // namespace
 
-void start_program(const std::string& program, std::string_view tail) {
+std::uint8_t start_program(const std::string& program, std::string_view tail) {
   std::array<char, 130> name{};
   const std::size_t name_size = program.size() < name.size() - 1 ? program.size() : name.size() - 1;
   for (std::size_t i = 0; i < name_size; ++i) name[i] = program[i];
@@ -91,6 +91,10 @@ void start_program(const std::string& program, std::string_view tail) {
                                                      : RaisePosition::SpawnFailed;
     raise_dos_error(exec.ax, position);
   }
+  // How it ended (AH=4Dh): AH is the termination type, AL its exit code.
+  Registers ended = registers(0x4D00);
+  dos_call(ended);
+  return static_cast<std::uint8_t>(ended.ax >> 8);
 }
 
 }  // namespace kvl::dos
