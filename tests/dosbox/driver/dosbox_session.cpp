@@ -108,6 +108,10 @@ void DosboxSession::mount_floppy(const std::string& image) {
   mounts_.push_back("imgmount a \"" + image + "\" -t floppy");
 }
 
+void DosboxSession::mount_folder(char letter, const std::string& folder) {
+  mounts_.push_back(std::string("mount ") + letter + " \"" + host_path(folder) + "\"");
+}
+
 void DosboxSession::run(const std::string& batch, std::chrono::seconds timeout) {
   std::string dos_batch;
   std::istringstream lines(batch);

@@ -45,6 +45,9 @@ class DosboxSession {
 
   // A floppy image mounted as A: besides C:.
   void mount_floppy(const std::string& image);
+  // A folder under drive C: (named the host way) mounted as drive `letter`
+  // too.
+  void mount_folder(char letter, const std::string& folder);
 
   // Runs `batch` as C:\RUN.BAT and returns when DOSBox has ended; a run that
   // outlasts `timeout` is ended and fails the test.

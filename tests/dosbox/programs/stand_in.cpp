@@ -9,7 +9,9 @@
 // checking it runs with, 1 on or 0 off, and for INT 23h and INT 24h each
 // whether the vector points into the parent's segment, 1 or 0, as it would
 // if the parent had not handed the system's handlers back
-// ("1000 8A3F 1 00").
+// ("1000 8A3F 1 00"). When RESIDENT.IN is there, it ends staying resident
+// (AH=31h) in a small block, which then lies between its parent's block and
+// the rest of memory.
 
 #include "dos_io.h"
 #include "platform/dos/runtime.h"
@@ -88,6 +90,13 @@ void report_memory() {
   close_file(out);
 }
 
+bool present(const char* name) {
+  const int file = open_file(name);
+  if (file < 0) return false;
+  close_file(file);
+  return true;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -95,5 +104,11 @@ int main(int, char**) {
   report_memory();
   copy_listing();
   write_screen();
+  if (present("RESIDENT.IN")) {
+    // The PSP and a little more: nothing of the program is needed after.
+    dos::Registers r = dos::registers(0x3100);
+    r.dx = 0x20;
+    dos::dos_call(r);
+  }
   return 0;
 }
