@@ -138,12 +138,14 @@ void DosSystem::wait_for_key(std::string_view prompt) {
   const std::uint16_t start = peek_word(0x40, 0x6C);
   while (static_cast<std::uint16_t>(peek_word(0x40, 0x6C) - start) < 10) {
   }
-  // The keyboard flushed, then one key read without echo; an extended key
-  // comes as 0 and its scan code.
-  Registers r = registers(0x0C08);
+  // The keyboard flushed, then one key read without echo and without DOS's
+  // Ctrl-C check (function 07h, not 08h): with the program's INT 23h
+  // ignoring Ctrl-C, 08h would swallow it, and Ctrl-C must answer the
+  // prompt as any key does. An extended key comes as 0 and its scan code.
+  Registers r = registers(0x0C07);
   dos_call(r);
   if ((r.ax & 0xFF) == 0) {
-    r = registers(0x0800);
+    r = registers(0x0700);
     dos_call(r);
   }
 }
