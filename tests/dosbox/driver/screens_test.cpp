@@ -85,6 +85,28 @@ TEST_F(Screens, UsageFailureAndWorkingRunCellByCell) {
   }
 }
 
+TEST_F(Screens, OutputToAnotherDeviceThanTheConsoleLeavesTheScreenAlone) {
+  // NUL is a character device (bit 7) but not the console's output (bit 1):
+  // plain lines go to it, and video memory and the cursor stay as they were.
+  session.run("@echo off\ncd \\PCB\nC:\\SCRDUMP.COM C:\\BEFORE.DMP\n" +
+              with_status("C:\\KVL.COM C:\\PCB >NUL", "C:\\DEV.ST") +
+              "C:\\SCRDUMP.COM C:\\AFTER.DMP\ncd \\\n");
+  EXPECT_EQ(status_in(session, "DEV.ST"), "0");
+  EXPECT_EQ(session.read("PCB\\DIRS.KVL"), "C:\\PCB\\NEWS.TXT\r\n");
+  const ScreenDump before = dump("BEFORE.DMP");
+  const ScreenDump after = dump("AFTER.DMP");
+  ASSERT_TRUE(before.valid && after.valid);
+  int changed = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (!(before.cell(row, column) == after.cell(row, column))) ++changed;
+    }
+  }
+  EXPECT_EQ(changed, 0) << "row 10 now: " << after.text(10);
+  EXPECT_EQ(after.cursor_row, before.cursor_row);
+  EXPECT_EQ(after.cursor_column, before.cursor_column);
+}
+
 TEST_F(Screens, HandOverAfterAStandInThatWritesToTheScreenAndLeavesRow25) {
   std::string screen;
   for (int line = 1; line <= 15; ++line) {
