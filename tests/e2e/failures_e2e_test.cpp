@@ -300,10 +300,9 @@ TEST_F(KvlFailures, LastResortOnRedirectedOutput) {
   const std::string screen = failure_screen(target());
   ASSERT_NE(out.output.find(screen), std::string::npos) << out.output;
   std::string after = out.output.substr(out.output.find(screen) + screen.size());
-  EXPECT_TRUE(after.starts_with("\r\nDisk full in line 400 of module KVL      at address 0000:"))
-      << after;
-  EXPECT_TRUE(after.ends_with("\r\n"));
-  EXPECT_EQ(after.size(), 2 + 61 + 2u) << after;  // no key prompt
+  // The code position is the one the DOS build shows for the same place.
+  EXPECT_EQ(after, "\r\nDisk full in line 400 of module KVL      at address 0000:0102\r\n")
+      << "no key prompt";
   EXPECT_TRUE(work.exists("DIRS.LST"));
 }
 
