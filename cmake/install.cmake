@@ -55,6 +55,13 @@ install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
               ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvl)
 
+# A statically linked program is a fault to lintian unless the package says
+# it is meant: kvlcmd is, for its start (see host_posix.cmake).
+if(KVL_STATIC_INTERPRETER)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kvl)
+endif()
+
 # Debian package: `cpack -G DEB` in the build directory.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kvl)
