@@ -48,10 +48,19 @@ std::string_view ListingEntry::extension_part() const {
   return part;
 }
 
-// Not zero-filled: every pass makes a reader, and read() fills what is used.
-// One byte more for the NUL that ends the data in the buffer.
+// Not zero-filled: read() fills what is used. One byte more for the NUL
+// that ends the data in the buffer.
 EntryReader::EntryReader(File& file, std::size_t buffer_size)
-    : file_(file), buffer_size_(buffer_size), buffer_(unfilled_bytes(buffer_size + 1)) {}
+    : file_(&file), buffer_size_(buffer_size), buffer_(unfilled_bytes(buffer_size + 1)) {}
+
+void EntryReader::start_over(File& file) {
+  file_ = &file;
+  position_ = 0;
+  length_ = 0;
+  ended_ = false;
+  next_end_ = {};
+  next_known_ = false;
+}
 
 bool EntryReader::skip_unremarkable() {
   // One memchr per byte that matters, so that a 1 GiB line is skipped at
@@ -91,7 +100,7 @@ bool EntryReader::skip_unremarkable() {
 
 int EntryReader::refill() {
   if (ended_) return -1;
-  length_ = file_.read(buffer_.get(), buffer_size_);
+  length_ = file_->read(buffer_.get(), buffer_size_);
   buffer_[length_] = '\0';  // where read_plain's search stops at the latest
   position_ = 0;
   next_known_ = false;

@@ -50,6 +50,10 @@ class EntryReader {
   // Reads `file` through a buffer of `buffer_size` bytes (the host's).
   EntryReader(File& file, std::size_t buffer_size);
 
+  // Reads `file` from its start, through the same buffer: the passes share
+  // one, rather than each allocating, faulting in and freeing its own.
+  void start_over(File& file);
+
   // Reads the next entry; raises when nothing but blanks is left before the
   // end of data.
   ListingEntry read_entry();
@@ -82,7 +86,7 @@ class EntryReader {
   // The bytes besides LF that stop skip_unremarkable.
   static constexpr std::array<char, 3> kEntryEnds = {'\r', ',', '\x1A'};
 
-  File& file_;
+  File* file_;
   std::size_t buffer_size_;
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;

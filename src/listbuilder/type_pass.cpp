@@ -38,15 +38,17 @@ void run_type_passes(System& system, Console& console, RunFiles& files,
   const BufferSizes sizes = system.buffer_sizes();
   files.listing = system.open_for_reading(kListingFileName);
   files.list.emplace(system.open_for_writing(kListFileName), sizes.list_file);
-  std::string line;  // one buffer for every path line
+  // One buffer for every path line, and one reader for every pass.
+  std::string line;
+  EntryReader reader(*files.listing, sizes.listing_read);
   for (std::size_t pass = 0; pass < kPassTable.size(); ++pass) {
     if (pass > 0) {
       std::unique_ptr<File> previous = std::move(files.listing);
       previous->close();
       files.listing = system.open_for_reading(kListingFileName);
+      reader.start_over(*files.listing);
     }
     show_progress_message(console, kPassTable[pass].progress_message);
-    EntryReader reader(*files.listing, sizes.listing_read);
     run_pass(reader, *files.list, kPassTable[pass].extension, target_path, line);
   }
 }

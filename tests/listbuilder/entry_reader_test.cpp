@@ -177,6 +177,25 @@ struct PartsCase {
   std::string extension;
 };
 
+// The passes share one reader: each starts over on a file of its own, and
+// nothing of the last one's buffer, end of data or searches is left.
+TEST(EntryReader, StartsOverOnAnotherFile) {
+  FakeSystem system;
+  system.files["FIRST.LST"] = "LONG     ZIP\r\nOTHER    ARJ\r\nLAST     GIF\x1A";
+  system.files["SECOND.LST"] = "B        TXT\r\n";
+  std::unique_ptr<File> first = system.open_for_reading("FIRST.LST");
+  EntryReader reader(*first, kBufferSize);
+  EXPECT_EQ(reader.read_entry().head(), "LONG     ZIP");
+  EXPECT_EQ(reader.read_entry().head(), "OTHER    ARJ");
+  EXPECT_EQ(reader.read_entry().head(), "LAST     GIF");
+  EXPECT_TRUE(reader.at_end());
+  std::unique_ptr<File> second = system.open_for_reading("SECOND.LST");
+  reader.start_over(*second);
+  ASSERT_FALSE(reader.at_end());
+  EXPECT_EQ(reader.read_entry().head(), "B        TXT");
+  EXPECT_TRUE(reader.at_end());
+}
+
 TEST(ListingEntry, Parts) {
   const PartsCase cases[] = {
       {"NEWS     TXT", "TXT", "NEWS", "TXT"},
