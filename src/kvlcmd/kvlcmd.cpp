@@ -24,13 +24,12 @@ int fail(System& system, std::string_view message) {
 // own listing is the host file of exactly its name, never a user's case
 // twin of it; any other name is matched without case, as typed.
 bool open_redirection(System& system, std::string_view name, std::unique_ptr<File>& file) {
-  Failure failure;
-  return run_trapped(
+  return !failure_of(
       [&] {
         file = name == kListingFileName ? system.open_for_writing(name)
                                         : system.open_typed_for_writing(name);
       },
-      RaisePosition::KvlcmdRedirection, failure);
+      RaisePosition::KvlcmdRedirection);
 }
 
 }  // namespace
@@ -68,10 +67,8 @@ int run_kvlcmd(System& system, const std::vector<std::string>& arguments) {
   if (file) {
     file.reset();  // dropped unflushed; opening it again empties it
     std::unique_ptr<File> emptied;
-    if (open_redirection(system, *parsed.redirection, emptied)) {
-      Failure ignored;
-      run_trapped([&] { emptied->close(); }, RaisePosition::KvlcmdRedirection, ignored);
-    }
+    if (open_redirection(system, *parsed.redirection, emptied))
+      failure_of([&] { emptied->close(); }, RaisePosition::KvlcmdRedirection);
   }
   return kExitFailed;
 }

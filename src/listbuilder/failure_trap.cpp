@@ -35,11 +35,11 @@ class SpentRun {
 
   template <typename Step>
   void run(Step&& step) {
-    Failure failure;
-    if (run_trapped(step, RaisePosition::SpentTrapOther, failure)) return;
+    const std::optional<Failure> failure = failure_of(step, RaisePosition::SpentTrapOther);
+    if (!failure) return;
     std::array<char, kLastResortRoom> room;
     system_.write_output("\r\n");
-    system_.write_output(form_last_resort(failure, room));
+    system_.write_output(form_last_resort(*failure, room));
     system_.write_output("\r\n");
     clean_ = false;
   }

@@ -63,15 +63,14 @@ void listing_capture(System& system, Console& console, std::string_view target_p
   // Never through a shell: the target path can only name what DIR lists.
   console.release_for_child();
   // The console is taken back whether or not the interpreter started.
-  Failure failure;
   volatile ProgramEnd end = ProgramEnd::Exited;
-  const bool started = run_trapped(
+  const std::optional<Failure> not_started = failure_of(
       [&] {
         end = system.run_program(interpreter, {interpreter, "/C", command});
       },
-      RaisePosition::ListingCaptureOther, failure);
+      RaisePosition::ListingCaptureOther);
   console.resume_after_child(output);
-  if (!started) raise_failure(failure);
+  if (not_started) raise_failure(*not_started);
   // Stopped part-way (Ctrl-C, a kill), its listing may be cut: never read
   // as a whole one.
   if (end == ProgramEnd::EndedBySignal)

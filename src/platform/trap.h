@@ -6,6 +6,7 @@
 // anything a failure path needs, and a local that the body sets and the
 // code after the trap reads is volatile or lives outside the body's frame.
 
+#include <optional>
 #include <type_traits>
 
 #include "platform/failure.h"
@@ -25,6 +26,15 @@ bool run_trapped(Body&& body, RaisePosition elsewhere, Failure& failure) {
   using Callable = std::remove_reference_t<Body>;
   return run_trapped([](void* context) { (*static_cast<Callable*>(context))(); },
                      const_cast<void*>(static_cast<const void*>(&body)), elsewhere, failure);
+}
+
+// Runs `body` in a trap of its own: the failure raised inside it, or nothing
+// when it returned. The form of a call that expects a failure as a result.
+template <typename Body>
+std::optional<Failure> failure_of(Body&& body, RaisePosition elsewhere) {
+  Failure failure;
+  if (run_trapped(body, elsewhere, failure)) return std::nullopt;
+  return failure;
 }
 
 }  // namespace kvl

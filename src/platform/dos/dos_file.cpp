@@ -20,10 +20,24 @@ struct DosName {
   std::array<char, 80> text{};
 };
 
-void close_handle(std::uint16_t handle) {
+// Closes a handle (3Eh); the registers say how it went.
+Registers close_handle(std::uint16_t handle) {
   Registers r = registers(0x3E00);
   r.bx = handle;
   dos_call(r);
+  return r;
+}
+
+// One read (3Fh) or write (40h) of at most FFF0h bytes through a handle;
+// the registers say how it went and how many bytes moved.
+Registers transfer(std::uint16_t function, std::uint16_t handle, const char* data,
+                   std::size_t size) {
+  Registers r = registers(function);
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(size > 0xFFF0 ? 0xFFF0 : size);
+  r.dx = offset_of(data);
+  dos_call(r);
+  return r;
 }
 
 void try_close_after_disk_error(std::uint16_t handle, RaisePosition position) {
@@ -41,11 +55,7 @@ class DosFile final : public File {
 
   std::size_t read(char* data, std::size_t size) override {
     forget_disk_error();
-    Registers r = registers(0x3F00);
-    r.bx = handle_;
-    r.cx = static_cast<std::uint16_t>(size > 0xFFF0 ? 0xFFF0 : size);
-    r.dx = offset_of(data);
-    dos_call(r);
+    const Registers r = transfer(0x3F00, handle_, data, size);
     if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileRead);
     raise_kept_disk_error(RaisePosition::FileRead);
     return r.ax;
@@ -54,11 +64,7 @@ class DosFile final : public File {
   void write(const char* data, std::size_t size) override {
     while (size > 0) {
       forget_disk_error();
-      Registers r = registers(0x4000);
-      r.bx = handle_;
-      r.cx = static_cast<std::uint16_t>(size > 0xFFF0 ? 0xFFF0 : size);
-      r.dx = offset_of(data);
-      dos_call(r);
+      const Registers r = transfer(0x4000, handle_, data, size);
       if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileWrite);
       raise_kept_disk_error(RaisePosition::FileWrite);
       // DOS writes what fits: fewer bytes than asked is a full disk.
@@ -72,9 +78,7 @@ class DosFile final : public File {
     if (!open_) return;
     open_ = false;
     forget_disk_error();
-    Registers r = registers(0x3E00);
-    r.bx = handle_;
-    dos_call(r);
+    const Registers r = close_handle(handle_);
     if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileClose);
     raise_kept_disk_error(RaisePosition::FileClose);
   }
@@ -130,11 +134,7 @@ std::optional<Failure> delete_file(std::string_view name) {
 
 void write_handle(std::uint16_t handle, std::string_view bytes) {
   while (!bytes.empty()) {
-    Registers r = registers(0x4000);
-    r.bx = handle;
-    r.cx = static_cast<std::uint16_t>(bytes.size() > 0xFFF0 ? 0xFFF0 : bytes.size());
-    r.dx = offset_of(bytes.data());
-    dos_call(r);
+    const Registers r = transfer(0x4000, handle, bytes.data(), bytes.size());
     if (r.carry() || r.ax == 0) return;
     bytes.remove_prefix(r.ax);
   }

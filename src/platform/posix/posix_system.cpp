@@ -137,20 +137,18 @@ PosixSystem::~PosixSystem() = default;
 
 void PosixSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
   std::vector<DosEntry> entries;
-  Failure failure;
-  if (!run_trapped([&] { entries = find_dos_entries(path, *walks_); },
-                   RaisePosition::SearchWalkError, failure)) {
-    forget_walks(failure);
+  if (std::optional<Failure> failure = failure_of(
+          [&] { entries = find_dos_entries(path, *walks_); }, RaisePosition::SearchWalkError)) {
+    forget_walks(*failure);
   }
   for (const DosEntry& entry : entries) visitor.visit(entry);
 }
 
 std::uint64_t PosixSystem::free_space(const SearchPath& path) {
   std::uint64_t bytes = 0;
-  Failure failure;
-  if (!run_trapped([&] { bytes = free_space_of(path, *walks_); }, RaisePosition::SearchWalkError,
-                   failure)) {
-    forget_walks(failure);
+  if (std::optional<Failure> failure = failure_of([&] { bytes = free_space_of(path, *walks_); },
+                                                  RaisePosition::SearchWalkError)) {
+    forget_walks(*failure);
   }
   return bytes;
 }
@@ -172,10 +170,7 @@ std::unique_ptr<File> PosixSystem::open_for_writing(std::string_view name) {
 }
 
 std::optional<Failure> PosixSystem::try_delete_file(std::string_view name) {
-  Failure failure;
-  if (run_trapped([&] { delete_named_file(name); }, RaisePosition::DeleteError, failure))
-    return std::nullopt;
-  return failure;
+  return failure_of([&] { delete_named_file(name); }, RaisePosition::DeleteError);
 }
 
 BufferSizes PosixSystem::buffer_sizes() { return kHostedBufferSizes; }

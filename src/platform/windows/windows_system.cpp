@@ -145,10 +145,7 @@ std::unique_ptr<File> WindowsSystem::open_for_writing(std::string_view name) {
 }
 
 std::optional<Failure> WindowsSystem::try_delete_file(std::string_view name) {
-  Failure failure;
-  if (run_trapped([&] { delete_windows_file(name); }, RaisePosition::DeleteError, failure))
-    return std::nullopt;
-  return failure;
+  return failure_of([&] { delete_windows_file(name); }, RaisePosition::DeleteError);
 }
 
 BufferSizes WindowsSystem::buffer_sizes() { return kHostedBufferSizes; }
