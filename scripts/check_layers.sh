@@ -23,21 +23,21 @@ complain() {
 allowed_for() {
   local folder=$1 host
   case "$folder" in
-    src/dos) echo '^dos/[^/]+$' ;;
-    src/platform) echo '^(dos|platform)/[^/]+$' ;;
-    src/platform/hosted) echo '^(dos|platform|platform/hosted)/[^/]+$' ;;
+    src/rules) echo '^rules/[^/]+$' ;;
+    src/platform) echo '^(rules|platform)/[^/]+$' ;;
+    src/platform/hosted) echo '^(rules|platform|platform/hosted)/[^/]+$' ;;
     src/platform/*)
       host=${folder#src/platform/}
-      echo "^(dos|platform|platform/hosted|platform/$host)/[^/]+\$" ;;
-    src/console) echo '^(dos|platform|console)/[^/]+$' ;;
+      echo "^(rules|platform|platform/hosted|platform/$host)/[^/]+\$" ;;
+    src/console) echo '^(rules|platform|console)/[^/]+$' ;;
     src/console/*)
       # A console back end may name its host's API header, nothing else of
       # the host's platform folder.
       host=${folder#src/console/}
-      echo "^((dos|platform|console|console/$host)/[^/]+|platform/$host/[a-z]+_api\\.h)\$" ;;
-    src/listbuilder) echo '^(dos|platform|console|listbuilder)/[^/]+$' ;;
-    src/kvlcmd) echo '^(dos|platform|kvlcmd)/[^/]+$' ;;
-    src) echo '^(dos|platform|console|listbuilder)/[^/]+$' ;;
+      echo "^((rules|platform|console|console/$host)/[^/]+|platform/$host/[a-z]+_api\\.h)\$" ;;
+    src/listbuilder) echo '^(rules|platform|console|listbuilder)/[^/]+$' ;;
+    src/kvlcmd) echo '^(rules|platform|kvlcmd)/[^/]+$' ;;
+    src) echo '^(rules|platform|console|listbuilder)/[^/]+$' ;;
     *) echo '^$' ;;
   esac
 }

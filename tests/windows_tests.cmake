@@ -20,7 +20,7 @@ target_link_options(launcher PRIVATE -municode)
 kvl_test_program(e2e RUNS_KVL
   SOURCES
     e2e/windows/kvl_windows_e2e_test.cpp
-  LIBRARIES kvl_dos)
+  LIBRARIES kvl_rules)
 target_compile_definitions(e2e_tests PRIVATE LISTER_BINARY="$<TARGET_FILE:lister>")
 add_dependencies(e2e_tests lister)
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/terminal_colours.h"
-#include "dos/cp437.h"
+#include "rules/cp437.h"
 
 namespace kvl {
 

@@ -1,7 +1,7 @@
 #include "kvlcmd/command_line.h"
 
-#include "dos/command_tail.h"
-#include "dos/dos_names.h"
+#include "rules/command_tail.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

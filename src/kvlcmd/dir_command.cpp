@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "dos/dos_names.h"
 #include "kvlcmd/dir_listing.h"
 #include "platform/exit_status.h"
 #include "platform/failure.h"
 #include "platform/full_path_of.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <ctime>
 
-#include "dos/dos_names.h"
-#include "dos/listing_layout.h"
 #include "platform/local_time.h"
+#include "rules/dos_names.h"
+#include "rules/listing_layout.h"
 
 namespace kvl {
 

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "dos/run_file_names.h"
 #include "kvlcmd/command_line.h"
 #include "kvlcmd/command_output.h"
 #include "kvlcmd/dir_command.h"
 #include "platform/exit_status.h"
 #include "platform/failure.h"
 #include "platform/trap.h"
+#include "rules/run_file_names.h"
 
 namespace kvl {
 

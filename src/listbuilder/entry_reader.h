@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "dos/listing_layout.h"
 #include "platform/system.h"
+#include "rules/listing_layout.h"
 
 namespace kvl {
 

@@ -1,10 +1,10 @@
 #include "listbuilder/listing_capture.h"
 
-#include "dos/dos_names.h"
 #include "listbuilder/run_files.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/trap.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

@@ -1,8 +1,8 @@
 #include "listbuilder/path_check.h"
 
-#include "dos/dos_names.h"
 #include "platform/failure.h"
 #include "platform/full_path_of.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "dos/run_file_names.h"
 #include "listbuilder/list_file.h"
 #include "platform/system.h"
+#include "rules/run_file_names.h"
 
 namespace kvl {
 

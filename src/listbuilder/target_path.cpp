@@ -1,6 +1,6 @@
 #include "listbuilder/target_path.h"
 
-#include "dos/dos_names.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

@@ -8,7 +8,7 @@ bool is_bare_drive(std::string_view target_path) {
   return target_path.size() == 2 && target_path[1] == ':';
 }
 
-void append_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry) {
+void form_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry) {
   line.assign(target_path);
   if (!is_bare_drive(target_path)) line += '\\';
   line += entry.name_part();
@@ -24,7 +24,7 @@ void run_pass(EntryReader& reader, ListFile& list, std::string_view extension,
   for (int count = 1; count <= kEntriesPerPass; ++count) {
     ListingEntry entry = reader.read_entry();
     if (entry.extension_columns() == extension) {
-      append_path_line(line, target_path, entry);
+      form_path_line(line, target_path, entry);
       list.append(line);
     }
     if (reader.at_end()) return;

@@ -32,10 +32,10 @@ inline constexpr int kEntriesPerPass = 1000;
 // listing shows.
 bool is_bare_drive(std::string_view target_path);
 
-// Target path, "\", name part, ".", extension part, CR LF. After a bare
-// drive no "\": "C:NEWS.TXT" is the file in the current directory of C:
-// that was listed, where "C:\NEWS.TXT" would be one in its root.
-void append_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry);
+// Replaces `line`, reusing its buffer, with: target path, "\", name part,
+// ".", extension part, CR LF. After a bare drive no "\": "C:NEWS.TXT" is the file in the current
+// directory of C: that was listed, where "C:\NEWS.TXT" would be one in its root.
+void form_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry);
 
 // Opens both files into `files` and runs the five passes; returns with both
 // still open.

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "dos/full_path.h"
 #include "platform/system.h"
+#include "rules/full_path.h"
 
 namespace kvl {
 

@@ -1,8 +1,9 @@
 #pragma once
 // Every operation of the operating system that kvl and kvlcmd use goes
 // through System, so that the logic can be run against a fake in which any
-// operation fails on demand. PosixSystem is the real one: the DOS view of a
-// POSIX host (drive C: at /, names matched without case, 8.3 listings).
+// operation fails on demand. Each host has one real System, made by
+// make_host_system(): PosixSystem (the DOS view of a POSIX host), WindowsSystem
+// and DosSystem (DOS itself).
 
 #include <cstdint>
 #include <memory>
@@ -12,9 +13,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "dos/dos_entry.h"
-#include "dos/search_path.h"
 #include "platform/failure.h"
+#include "rules/dos_entry.h"
+#include "rules/search_path.h"
 
 namespace kvl {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "dos/dos_names.h"
+#include "rules/dos_names.h"
 #include "support/expected_text.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"

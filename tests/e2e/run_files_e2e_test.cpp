@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "dos/dos_names.h"
+#include "rules/dos_names.h"
 #include "support/expected_text.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dos/command_tail.h"
+#include "rules/command_tail.h"
 
 namespace kvl {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "console/terminal_colours.h"
-#include "dos/cp437.h"
+#include "rules/cp437.h"
 
 namespace kvl {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/terminal_colours.h"
-#include "dos/cp437.h"
 #include "platform/windows/windows_api.h"
+#include "rules/cp437.h"
 
 namespace kvl {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dos/dos_names.h"
 #include "platform/posix/errno_failure.h"
 #include "platform/posix/host_path.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

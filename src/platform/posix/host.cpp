@@ -5,9 +5,9 @@
 #include <csignal>
 #include <ctime>
 
-#include "dos/command_tail.h"
 #include "platform/posix/exit_signals.h"
 #include "platform/posix/posix_system.h"
+#include "rules/command_tail.h"
 
 namespace kvl {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "dos/dos_names.h"
 #include "platform/posix/errno_failure.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

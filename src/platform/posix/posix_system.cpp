@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "dos/dos_names.h"
 #include "platform/hosted/buffer_sizes.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/directory_lock.h"
@@ -26,6 +25,7 @@
 #include "platform/posix/posix_file.h"
 #include "platform/posix/terminal_query.h"
 #include "platform/trap.h"
+#include "rules/dos_names.h"
 
 extern char** environ;
 
@@ -139,7 +139,7 @@ void PosixSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
   std::vector<DosEntry> entries;
   if (std::optional<Failure> failure = failure_of(
           [&] { entries = find_dos_entries(path, *walks_); }, RaisePosition::SearchWalkError)) {
-    forget_walks(*failure);
+    raise_after_dropping_walks(*failure);
   }
   for (const DosEntry& entry : entries) visitor.visit(entry);
 }
@@ -148,7 +148,7 @@ std::uint64_t PosixSystem::free_space(const SearchPath& path) {
   std::uint64_t bytes = 0;
   if (std::optional<Failure> failure = failure_of([&] { bytes = free_space_of(path, *walks_); },
                                                   RaisePosition::SearchWalkError)) {
-    forget_walks(*failure);
+    raise_after_dropping_walks(*failure);
   }
   return bytes;
 }
@@ -156,7 +156,7 @@ std::uint64_t PosixSystem::free_space(const SearchPath& path) {
 // A walk that failed (no descriptor left, access refused on the way) lets go
 // of the directories it holds open: what follows the failure (emptying a
 // listing) may need a descriptor.
-void PosixSystem::forget_walks(const Failure& failure) {
+void PosixSystem::raise_after_dropping_walks(const Failure& failure) {
   walks_ = std::make_unique<SearchWalks>();
   raise_failure(failure);
 }

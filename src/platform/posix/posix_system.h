@@ -43,7 +43,7 @@ class PosixSystem : public System {
   unsigned long times_continued() override;
 
  private:
-  [[noreturn]] void forget_walks(const Failure& failure);
+  [[noreturn]] void raise_after_dropping_walks(const Failure& failure);
 
   std::unique_ptr<SearchWalks> walks_;  // the last path walked, step by step
 };

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "dos/dos_names.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_failure.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

@@ -1,7 +1,7 @@
 #include "platform/windows/wide_text.h"
 
-#include "dos/cp437.h"
 #include "platform/windows/windows_api.h"
+#include "rules/cp437.h"
 
 namespace kvl {
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "dos/command_tail.h"
-#include "dos/dos_names.h"
 #include "platform/hosted/buffer_sizes.h"
 #include "platform/trap.h"
 #include "platform/windows/command_line_arguments.h"
@@ -13,6 +11,8 @@
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
 #include "platform/windows/windows_file.h"
+#include "rules/command_tail.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "dos/dos_names.h"
 #include "platform/windows/windows_api.h"
+#include "rules/dos_names.h"
 #include "support/expected_text.h"
 
 namespace kvl {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dos/dos_names.h"
 #include "platform/windows/windows_system.h"
+#include "rules/dos_names.h"
 #include "scratch_directory.h"
 #include "support/entries.h"
 

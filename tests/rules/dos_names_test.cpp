@@ -1,4 +1,4 @@
-#include "dos/dos_names.h"
+#include "rules/dos_names.h"
 
 #include <gtest/gtest.h>
 

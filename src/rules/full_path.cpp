@@ -1,9 +1,9 @@
-#include "dos/full_path.h"
+#include "rules/full_path.h"
 
 #include <utility>
 #include <vector>
 
-#include "dos/dos_names.h"
+#include "rules/dos_names.h"
 
 namespace kvl {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/search_path.h"
+#include "rules/search_path.h"
 
 namespace kvl {
 

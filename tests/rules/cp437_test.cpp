@@ -1,4 +1,4 @@
-#include "dos/cp437.h"
+#include "rules/cp437.h"
 
 #include <gtest/gtest.h>
 

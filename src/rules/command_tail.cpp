@@ -1,4 +1,4 @@
-#include "dos/command_tail.h"
+#include "rules/command_tail.h"
 
 namespace kvl {
 
