@@ -10,21 +10,43 @@ namespace kvl {
 namespace {
 
 constexpr std::string_view kLastResortMiddle = " in line 400 of module KVL      at address 0000:";
-constexpr std::size_t kLastResortRoom = 96;
+constexpr std::size_t kMessageRoom = 96;
 
-// "Disk full in line 400 of module KVL      at address 0000:0042", formed in
-// place: when memory has run out, it must still be written.
-std::string_view form_last_resort(const Failure& failure, std::array<char, kLastResortRoom>& room) {
-  std::size_t size = 0;
-  auto put = [&](std::string_view text) {
-    for (char c : text) room[size++] = c;
-  };
-  put(failure_text(failure.kind()));
-  put(kLastResortMiddle);
-  const unsigned position = static_cast<unsigned>(failure.position());
-  for (int shift = 12; shift >= 0; shift -= 4)
-    room[size++] = "0123456789ABCDEF"[(position >> shift) & 0xF];
-  return {room.data(), size};
+// A message about a failure, formed in place: when memory has run out, it
+// must still be written.
+class FailureMessage {
+ public:
+  void put(std::string_view text) {
+    for (char c : text) room_[size_++] = c;
+  }
+  // The four hex digits of the place that raised it.
+  void put_position(const Failure& failure) {
+    const unsigned position = static_cast<unsigned>(failure.position());
+    for (int shift = 12; shift >= 0; shift -= 4)
+      room_[size_++] = "0123456789ABCDEF"[(position >> shift) & 0xF];
+  }
+  std::string_view text() const { return {room_.data(), size_}; }
+
+ private:
+  std::array<char, kMessageRoom> room_;
+  std::size_t size_ = 0;
+};
+
+// "Disk full in line 400 of module KVL      at address 0000:0042".
+void form_last_resort(const Failure& failure, FailureMessage& message) {
+  message.put(failure_text(failure.kind()));
+  message.put(kLastResortMiddle);
+  message.put_position(failure);
+}
+
+// "kvl: Path not found (0000:0102)": the kind that the failure screen's one
+// text does not tell.
+void form_reason(const Failure& failure, FailureMessage& message) {
+  message.put("kvl: ");
+  message.put(failure_text(failure.kind()));
+  message.put(" (0000:");
+  message.put_position(failure);
+  message.put(")");
 }
 
 // The steps of a spent run: a failure in one gives the last-resort message
@@ -37,9 +59,10 @@ class SpentRun {
   void run(Step&& step) {
     const std::optional<Failure> failure = failure_of(step, RaisePosition::SpentTrapOther);
     if (!failure) return;
-    std::array<char, kLastResortRoom> room;
+    FailureMessage message;
+    form_last_resort(*failure, message);
     system_.write_output("\r\n");
-    system_.write_output(form_last_resort(*failure, room));
+    system_.write_output(message.text());
     system_.write_output("\r\n");
     clean_ = false;
   }
@@ -74,9 +97,15 @@ int finish_spent_run(System& system, Console& console, RunFiles& files, SpentRun
 }  // namespace
 
 int enter_failure_trap(System& system, Console& console, RunFiles& files,
-                       std::string_view target_path) {
+                       std::string_view target_path, const Failure& failure) {
   SpentRun spent(system);
   spent.run([&] { show_failure_screen(console, target_path); });
+  // Standard error that is not the screen (a file, a pipe) learns why.
+  if (!system.is_terminal(2)) {
+    FailureMessage reason;
+    form_reason(failure, reason);
+    system.write_error_line(reason.text());
+  }
   return finish_spent_run(system, console, files, spent, kExitFailed);
 }
 

@@ -16,10 +16,10 @@
 
 namespace kvl {
 
-// The trap's own steps: the failure screen, then the end step. Returns the
-// status.
+// The trap's own steps: the failure screen, the reason on a standard error
+// that is not a terminal, then the end step. Returns the status.
 int enter_failure_trap(System& system, Console& console, RunFiles& files,
-                       std::string_view target_path);
+                       std::string_view target_path, const Failure& failure);
 
 // The end step: resets the terminal, closes every open file. Returns
 // `status`, or the failed status when a last-resort message was written.

@@ -61,9 +61,10 @@ int run(System& system, Console& console, std::string_view command_tail) {
   const bool completed =
       run_trapped([&] { status = working_steps(system, console, files, lock, target); },
                   RaisePosition::RunOther, failure);
-  // The trap never looks at what failed.
+  // The trap shows the same screen whatever failed; only the reason line
+  // names the kind.
   const int ended = completed ? end_step(system, console, files, status)
-                              : enter_failure_trap(system, console, files, target);
+                              : enter_failure_trap(system, console, files, target, failure);
   lock.reset();
   return ended;
 }

@@ -158,6 +158,9 @@ class System {
   virtual void write_output(std::string_view bytes) = 0;
   // Writes to standard error, likewise.
   virtual void write_error(std::string_view bytes) = 0;
+  // Writes `line` to standard error with the host's line end (LF on POSIX,
+  // CR LF on Windows and DOS), likewise.
+  virtual void write_error_line(std::string_view line) = 0;
   virtual std::optional<TerminalSize> terminal_size() = 0;
   // Asks the terminal where its cursor is (well-formed answers only).
   // `request`: the terminal's own bytes for the question, padding done

@@ -439,6 +439,32 @@ TEST_F(KvlFailures, KvlcmdShortOfDescriptorsWritesNothing) {
   EXPECT_EQ(work.read("ERR"), "Path/File access error\r\n");
 }
 
+// Standard error redirected: one line says why the run failed, beside the
+// failure screen on standard output; a working run writes nothing there.
+TEST_F(KvlFailures, TheReasonReachesARedirectedStandardError) {
+  struct Case {
+    const char* name;
+    std::string comspec;
+    std::string target;
+    std::string errors;
+  };
+  const std::string missing = work / "NOSUCH";
+  const Case cases[] = {
+      {"no_such_directory", "", listed + "/NOPE", "kvl: File not found (0000:0013)\n"},
+      {"no_interpreter", "COMSPEC=" + missing, listed, "kvl: File not found (0000:0112)\n"},
+      {"working_run", "", listed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C"};
+    if (!c.comspec.empty()) environment.push_back(c.comspec);
+    Outcome out = run_captured({"/bin/sh", "-c", "exec 2>ERR; exec \"$0\" \"$1\"", kKvl, c.target},
+                               work.path(), environment);
+    EXPECT_EQ(out.status, c.errors.empty() ? 0 : 1) << out.output;
+    EXPECT_EQ(work.read("ERR"), c.errors);
+  }
+}
+
 // A full disk while kvlcmd writes the listing: it leaves none, so the run
 // fails, whatever the earlier DIRS.KVL frees when the passes empty it. A
 // 64 KiB tmpfs as the current directory, a 32 KiB DIRS.KVL from an earlier

@@ -383,6 +383,35 @@ TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
   }
 }
 
+TEST(RunSequence, TheReasonForAFailureGoesToAStandardErrorThatIsNotTheScreen) {
+  struct Case {
+    const char* name;
+    std::string tail;
+    std::function<void(Machine&)> arrange;
+    bool error_terminal;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"nothing_found", "C:\\NOPE", [](Machine&) {}, false, "kvl: File not found (0000:0013)\n"},
+      {"list_file_refused", "C:\\PCB\\PCBUTIL",
+       [](Machine& m) { m.system.fail(FakeOp::OpenForWriting, FailureKind::PermissionDenied); },
+       false, "kvl: Permission denied (0000:F008)\n"},
+      {"disk_full", "C:\\PCB\\PCBUTIL", [](Machine& m) { m.system.disk_room = 30; }, false,
+       "kvl: Disk full (0000:F003)\n"},
+      // Standard error on the screen: the failure screen alone.
+      {"error_on_the_terminal", "C:\\NOPE", [](Machine&) {}, true, ""},
+      {"working_run", "C:\\PCB\\PCBUTIL", [](Machine&) {}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.system.stderr_terminal = c.error_terminal;
+    c.arrange(m);
+    m.run(c.tail);
+    EXPECT_EQ(m.system.errors, c.errors);
+  }
+}
+
 // Runs out of memory as the failure screen's error line is printed.
 class DisplayOutOfMemoryAtTheFailureLine : public Display {
  public:

@@ -181,6 +181,7 @@ std::unique_ptr<Lock> FakeSystem::lock_current_directory() {
 bool FakeSystem::is_terminal(int descriptor) {
   if (descriptor == 0) return stdin_terminal;
   if (descriptor == 1) return stdout_terminal;
+  if (descriptor == 2) return stderr_terminal;
   return false;
 }
 

@@ -63,6 +63,7 @@ class FakeSystem : public System {
 
   bool stdout_terminal = false;
   bool stdin_terminal = false;
+  bool stderr_terminal = false;
   std::string output;  // everything written to standard output
   std::string errors;  // everything written to standard error
   // The current directory's lock: how often taken, whether held now, and
@@ -98,6 +99,10 @@ class FakeSystem : public System {
   bool is_terminal(int descriptor) override;
   void write_output(std::string_view bytes) override { output.append(bytes); }
   void write_error(std::string_view bytes) override { errors.append(bytes); }
+  void write_error_line(std::string_view line) override {
+    errors.append(line);
+    errors.append("\n");
+  }
   std::optional<TerminalSize> terminal_size() override { return terminal; }
   std::optional<CursorPosition> query_cursor_position(std::string_view request) override {
     ++cursor_queries;

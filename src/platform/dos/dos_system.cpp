@@ -119,6 +119,11 @@ bool DosSystem::is_terminal(int descriptor) {
 void DosSystem::write_output(std::string_view bytes) { write_handle(1, bytes); }
 void DosSystem::write_error(std::string_view bytes) { write_handle(2, bytes); }
 
+void DosSystem::write_error_line(std::string_view line) {
+  write_handle(2, line);
+  write_handle(2, "\r\n");
+}
+
 std::optional<TerminalSize> DosSystem::terminal_size() { return TerminalSize{25, 80}; }
 
 std::optional<CursorPosition> DosSystem::query_cursor_position(std::string_view) {

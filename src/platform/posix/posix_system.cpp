@@ -189,6 +189,11 @@ void PosixSystem::write_output(std::string_view bytes) { write_all(STDOUT_FILENO
 
 void PosixSystem::write_error(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
+void PosixSystem::write_error_line(std::string_view line) {
+  write_all(STDERR_FILENO, line);
+  write_all(STDERR_FILENO, "\n");
+}
+
 std::optional<TerminalSize> PosixSystem::terminal_size() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {

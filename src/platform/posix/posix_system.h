@@ -37,6 +37,7 @@ class PosixSystem : public System {
   bool is_terminal(int descriptor) override;
   void write_output(std::string_view bytes) override;
   void write_error(std::string_view bytes) override;
+  void write_error_line(std::string_view line) override;
   std::optional<TerminalSize> terminal_size() override;
   std::optional<CursorPosition> query_cursor_position(std::string_view request) override;
   void wait_for_key(std::string_view prompt) override;

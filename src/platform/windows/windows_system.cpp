@@ -181,6 +181,11 @@ void WindowsSystem::write_output(std::string_view bytes) { write_all(STD_OUTPUT_
 
 void WindowsSystem::write_error(std::string_view bytes) { write_all(STD_ERROR_HANDLE, bytes); }
 
+void WindowsSystem::write_error_line(std::string_view line) {
+  write_all(STD_ERROR_HANDLE, line);
+  write_all(STD_ERROR_HANDLE, "\r\n");
+}
+
 std::optional<TerminalSize> WindowsSystem::terminal_size() {
   std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = console_info();
   if (!info) return std::nullopt;

@@ -53,6 +53,7 @@ class WindowsSystem : public System {
   void write_output(std::string_view bytes) override;
   // The same, to standard error.
   void write_error(std::string_view bytes) override;
+  void write_error_line(std::string_view line) override;
   // The console window's size.
   std::optional<TerminalSize> terminal_size() override;
   // Where the console's cursor stands in its window, clamped to 80x25.

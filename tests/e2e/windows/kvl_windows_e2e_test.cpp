@@ -47,7 +47,18 @@ std::string short_path(const std::filesystem::path& path) {
 struct Outcome {
   DWORD status = 0xFFFF;
   std::string output;
+  std::string errors;  // standard error, a pipe of its own
 };
+
+std::string read_all(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    text.append(buffer, got);
+  ::CloseHandle(pipe);
+  return text;
+}
 
 // The environment block of this process with `set` entries in place of
 // those of the same name.
@@ -69,7 +80,8 @@ std::wstring environment_with(const std::vector<std::wstring>& set) {
 }
 
 // Starts `program` with the command line `tail` after its quoted name, in
-// `directory`; standard input empty, standard output and error one pipe.
+// `directory`; standard input empty, standard output and standard error
+// each a pipe.
 Outcome run(const std::wstring& program, const std::wstring& tail,
             const std::filesystem::path& directory,
             const std::vector<std::wstring>& environment = {}) {
@@ -78,6 +90,10 @@ Outcome run(const std::wstring& program, const std::wstring& tail,
   HANDLE write_end = nullptr;
   EXPECT_TRUE(::CreatePipe(&read_end, &write_end, &inherit, 0));
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  HANDLE error_read_end = nullptr;
+  HANDLE error_write_end = nullptr;
+  EXPECT_TRUE(::CreatePipe(&error_read_end, &error_write_end, &inherit, 0));
+  ::SetHandleInformation(error_read_end, HANDLE_FLAG_INHERIT, 0);
   HANDLE input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
@@ -85,7 +101,7 @@ Outcome run(const std::wstring& program, const std::wstring& tail,
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
   startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
+  startup.hStdError = error_write_end;
   PROCESS_INFORMATION process{};
   std::wstring line = L"\"" + program + L"\"" + tail;
   std::wstring block = environment_with(environment);
@@ -94,18 +110,16 @@ Outcome run(const std::wstring& program, const std::wstring& tail,
                         CREATE_UNICODE_ENVIRONMENT, block.data(), directory.c_str(), &startup,
                         &process)) {
     ADD_FAILURE() << "can't start " << narrow(program) << ": " << ::GetLastError();
-    ::CloseHandle(read_end);
-    ::CloseHandle(write_end);
-    ::CloseHandle(input);
+    for (HANDLE h : {read_end, write_end, error_read_end, error_write_end, input}) ::CloseHandle(h);
     return outcome;
   }
   ::CloseHandle(write_end);
+  ::CloseHandle(error_write_end);
   ::CloseHandle(input);
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-    outcome.output.append(buffer, got);
-  ::CloseHandle(read_end);
+  // What kvl writes to standard error is one short line: it fits the pipe
+  // while standard output is read to its end.
+  outcome.output = read_all(read_end);
+  outcome.errors = read_all(error_read_end);
   ::WaitForSingleObject(process.hProcess, INFINITE);
   ::GetExitCodeProcess(process.hProcess, &outcome.status);
   ::CloseHandle(process.hProcess);
@@ -167,6 +181,7 @@ struct KvlExe : ::testing::Test {
 TEST_F(KvlExe, WorkingRunWritesTheListFile) {
   Outcome out = kvl(L" DATA");
   EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(out.errors, "");
   EXPECT_EQ(read(work / "DIRS.KVL"), expected_list("DATA"));
   EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
   EXPECT_TRUE(out.output.ends_with(banner() + kProgress + kDone)) << out.output;
@@ -243,6 +258,8 @@ TEST_F(KvlExe, FailureScreenByteForByte) {
     Outcome out = kvl(c.tail);
     EXPECT_EQ(out.status, 1u) << narrow(c.tail);
     EXPECT_EQ(out.output, c.output) << narrow(c.tail);
+    // Standard error is no console here: it learns why, in one line.
+    EXPECT_TRUE(out.errors.starts_with("kvl: ") && out.errors.ends_with(")\r\n")) << out.errors;
     EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
     EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
   }
@@ -274,6 +291,7 @@ TEST_F(KvlExe, CmdExeGivesKvlcmdAndAMissingInterpreterFails) {
   Outcome out = kvl(L" DATA", {L"COMSPEC=" + (work / "NOSUCH.EXE").wstring()});
   EXPECT_EQ(out.status, 1u);
   EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
+  EXPECT_EQ(out.errors, "kvl: File not found (0000:0113)\r\n");
   EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
 }
 
