@@ -2,8 +2,8 @@
 # package layout, 8.3 names only:
 #   APPINFO\KVL.LSM   the LSM entry (Begin3 ... End)
 #   BIN\KVL.COM       the program
-#   DOC\KVL\README.TXT and KVL.TXT, the README and the manual page as CP437
-#                     text with CR LF
+#   DOC\KVL\README.TXT, KVL.TXT and LICENSE.TXT: a README for a DOS user, the
+#                     manual page and the licence, as CP437 text with CR LF
 # The texts are made at configure time, as the Windows package's pages are:
 # their sources only change through configure_file or a new configure.
 find_program(KVL_MANDOC mandoc REQUIRED)
@@ -28,8 +28,14 @@ function(kvl_dos_text text output)
   file(WRITE ${output} "${converted}")
 endfunction()
 
-file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+set(KVL_VERSION ${PROJECT_VERSION})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README.dos.txt ${PROJECT_BINARY_DIR}/README.dos.txt
+               @ONLY)
+file(READ ${PROJECT_BINARY_DIR}/README.dos.txt readme)
 kvl_dos_text("${readme}" ${KVL_DOS_STAGE}/DOC/KVL/README.TXT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+kvl_dos_text("${licence}" ${KVL_DOS_STAGE}/DOC/KVL/LICENSE.TXT)
 
 # The page's DOS text: the register "dos" set to 1.
 set(KVL_MAN_WINDOWS 0)
@@ -82,7 +88,7 @@ Keywords:       directory, list, archives, dir
 Author:         KVL developers
 Maintained-by:  KVL developers
 Platforms:      DOS (a 386 or later), DOSBox
-Copying-policy: Copyright 2026 KVL developers. All rights reserved.
+Copying-policy: MIT
 End
 " ${KVL_DOS_STAGE}/APPINFO/KVL.LSM)
 
@@ -93,6 +99,6 @@ add_custom_command(OUTPUT ${KVL_DOS_ZIP}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${KVL_DOS_ZIP} --format=zip APPINFO BIN DOC
   WORKING_DIRECTORY ${KVL_DOS_STAGE}
   DEPENDS kvl ${KVL_DOS_STAGE}/APPINFO/KVL.LSM ${KVL_DOS_STAGE}/DOC/KVL/README.TXT
-          ${KVL_DOS_STAGE}/DOC/KVL/KVL.TXT
+          ${KVL_DOS_STAGE}/DOC/KVL/KVL.TXT ${KVL_DOS_STAGE}/DOC/KVL/LICENSE.TXT
   VERBATIM)
 add_custom_target(kvl_dos_package ALL DEPENDS ${KVL_DOS_ZIP})

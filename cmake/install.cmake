@@ -54,6 +54,9 @@ kvl_gzip(${changelog} ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
               ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvl)
+# What the package is and where its manuals are, for /usr/share/doc/kvl.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.debian
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvl RENAME README)
 
 # A statically linked program is a fault to lintian unless the package says
 # it is meant: kvlcmd is, for its start (see host_posix.cmake).
@@ -76,9 +79,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The summary above becomes the first line of the Description field; this is
 # the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "kvl writes the file DIRS.KVL in the current directory: the full path of
-every ARJ, LZH and ZIP archive, every GIF picture and every TXT text in
-the directory it is given, grouped by type, one path per line. It has its
+    "kvl writes the file DIRS.KVL in the current directory: a line for every
+ARJ, LZH and ZIP archive, every GIF picture and every TXT text in the
+directory it is given, grouped by type, each line the path as typed, in
+upper case, a backslash and the file's name. It has its
 companion kvlcmd, a small DOS-style command interpreter, write the
 directory listing that it reads, and shows a boxed banner and one progress
 message per file type while it works.")

@@ -1,10 +1,23 @@
 # The Windows package: `cpack -G ZIP` in the windows build gives
-# kvl-<version>-win64.zip, one folder with both programs, the README and the
-# manual pages as text. kvl.exe finds kvlcmd.exe beside itself, so the folder
-# is installed by unzipping it and putting it on PATH.
+# kvl-<version>-win64.zip, one folder with both programs, a README for a
+# Windows user, the licence and the manual pages, all text with CR LF.
+# kvl.exe finds kvlcmd.exe beside itself, so the folder is installed by
+# unzipping it and putting it on PATH.
 
 install(TARGETS kvl kvlcmd RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+
+# A text of the sources as the zip's text file: CR LF, the version filled in.
+function(kvl_windows_text source output)
+  set(KVL_VERSION ${PROJECT_VERSION})
+  configure_file(${source} ${output}.lf @ONLY)
+  file(READ ${output}.lf text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${output} "${text}")
+  install(FILES ${output} DESTINATION .)
+endfunction()
+kvl_windows_text(${PROJECT_SOURCE_DIR}/packaging/README.windows.txt
+                 ${PROJECT_BINARY_DIR}/package-text/README.txt)
+kvl_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/package-text/LICENSE.txt)
 
 # The pages as plain text with CR LF, for any Windows editor: rendered here,
 # at configure time, as the Debian build compresses its pages (the sources

@@ -132,10 +132,14 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   fail "cmake --install failed: $(tail -n 5 "$scratch/install.log")"
 installed_files=(bin/kvl bin/kvlcmd share/man/man1/kvl.1.gz share/man/man1/kvlcmd.1.gz
-                 share/doc/kvl/changelog.gz share/doc/kvl/copyright)
+                 share/doc/kvl/changelog.gz share/doc/kvl/copyright share/doc/kvl/README)
 for f in "${installed_files[@]}"; do
   [[ -f $prefix/$f ]] || fail "the install lacks $f"
 done
+grep -q "^License: Expat" "$prefix/share/doc/kvl/copyright" &&
+  grep -q "Permission is hereby granted" "$prefix/share/doc/kvl/copyright" ||
+  fail "copyright does not give the MIT (Expat) licence"
+grep -q "kvl(1)" "$prefix/share/doc/kvl/README" || fail "the package README does not name the manuals"
 
 step="manual pages"
 check_page "$prefix/share/man/man1/kvl.1.gz"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows package of a built windows tree: cpack's ZIP holds one
-# folder with kvl.exe, kvlcmd.exe, the README and the manual pages as text,
-# and the programs unzipped from it work under wine on their own.
+# folder with kvl.exe, kvlcmd.exe, a README for Windows users, the licence
+# and the manual pages, all text with CR LF, and the programs unzipped from
+# it work under wine on their own.
 #
 #   tests/packaging/check_windows_zip.sh BUILD_DIR
 #
@@ -27,12 +28,22 @@ folder=kvl-$version-win64
 zip=$build/$folder.zip
 [[ -f $zip ]] || fail "no $folder.zip"
 
-listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-expected="$folder/README.md $folder/kvl.exe $folder/kvl.txt $folder/kvlcmd.exe $folder/kvlcmd.txt "
+listed=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
+expected="$folder/LICENSE.txt $folder/README.txt $folder/kvl.exe $folder/kvl.txt $folder/kvlcmd.exe $folder/kvlcmd.txt "
 [[ $listed == "$expected" ]] || fail "the zip holds: $listed"
 
 scratch=$(mktemp -d)
 unzip -q "$zip" -d "$scratch"
+for text in README.txt LICENSE.txt kvl.txt kvlcmd.txt; do
+  if grep -qv $'\r$' "$scratch/$folder/$text"; then fail "$text has a line not ended by CR LF"; fi
+done
+grep -q "Permission is hereby granted" "$scratch/$folder/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+# The README is a Windows user's: no Linux set-up, no Markdown, no --help.
+grep -qF "kvlcmd.exe     the small DOS-style interpreter" "$scratch/$folder/README.txt" ||
+  fail "README.txt does not list the zip's files"
+for text in try.sh apt-get '```' --help; do
+  if grep -qF -- "$text" "$scratch/$folder/README.txt"; then fail "README.txt tells of $text"; fi
+done
 grep -q $'^NAME\r$' "$scratch/$folder/kvl.txt" || fail "kvl.txt is not the manual page as text with CR LF"
 if grep -q $'\b' "$scratch/$folder/kvl.txt" "$scratch/$folder/kvlcmd.txt"; then
   fail "the manual pages hold overstrikes"

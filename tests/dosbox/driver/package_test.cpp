@@ -30,8 +30,9 @@ TEST(Package, UnzippedItRunsFromBin) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"APPINFO/KVL.LSM", "BIN/KVL.COM", "DOC/KVL/KVL.TXT",
-                                             "DOC/KVL/README.TXT"}));
-  for (const char* text : {"APPINFO\\KVL.LSM", "DOC\\KVL\\KVL.TXT", "DOC\\KVL\\README.TXT"}) {
+                                             "DOC/KVL/LICENSE.TXT", "DOC/KVL/README.TXT"}));
+  for (const char* text :
+       {"APPINFO\\KVL.LSM", "DOC\\KVL\\KVL.TXT", "DOC\\KVL\\README.TXT", "DOC\\KVL\\LICENSE.TXT"}) {
     SCOPED_TRACE(text);
     const std::string content = session.read(std::string("PKG\\") + text);
     ASSERT_FALSE(content.empty());
@@ -45,6 +46,23 @@ TEST(Package, UnzippedItRunsFromBin) {
   EXPECT_EQ(lsm.rfind("Begin3\r\n", 0), 0u);
   EXPECT_NE(lsm.find("Version:"), std::string::npos);
   EXPECT_TRUE(lsm.ends_with("\r\nEnd\r\n")) << lsm;
+  EXPECT_NE(lsm.find("\r\nCopying-policy: MIT\r\n"), std::string::npos) << lsm;
+  EXPECT_NE(session.read("PKG\\DOC\\KVL\\LICENSE.TXT").find("Permission is hereby granted"),
+            std::string::npos);
+  // The README is a DOS user's: at most 80 columns, no Markdown, nothing of
+  // the repository's set-up.
+  const std::string readme = session.read("PKG\\DOC\\KVL\\README.TXT");
+  std::size_t start = 0;
+  for (std::size_t end = readme.find("\r\n"); end != std::string::npos;
+       start = end + 2, end = readme.find("\r\n", start)) {
+    EXPECT_LE(end - start, 80u) << readme.substr(start, end - start);
+  }
+  for (const char* text : {"```", "try.sh", "apt-get", "--help"}) {
+    EXPECT_EQ(readme.find(text), std::string::npos) << "README.TXT tells of " << text;
+  }
+  for (const char* text : {"BIN\\KVL.COM", "IF ERRORLEVEL 1", "a 386", "109 characters"}) {
+    EXPECT_NE(readme.find(text), std::string::npos) << "README.TXT does not tell of " << text;
+  }
   // The manual page is the DOS one: its interpreter, drives, screen and
   // package, none of the POSIX page's paths, locks, terminals or signals,
   // nor Windows' cmd.exe.
