@@ -56,12 +56,20 @@ if ((${#missing[@]} + ${#missing_plain[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]} ${missing_plain[*]}"
-  $sudo apt-get update -qq
+  # Another apt (an unattended upgrade, a second script) may hold its locks:
+  # wait for them a bounded time rather than stop at once.
+  wait=${KVL_APT_LOCK_WAIT:-300}
+  apt=(env DEBIAN_FRONTEND=noninteractive $sudo apt-get -o "DPkg::Lock::Timeout=$wait")
+  gave_up() {
+    echo "setup.sh: apt-get failed; if another apt held its lock for more than ${wait} s," \
+      "let it finish (or set KVL_APT_LOCK_WAIT) and run this again" >&2
+    exit 1
+  }
+  "${apt[@]}" update -qq || gave_up
   if ((${#missing[@]})); then
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    "${apt[@]}" install -y -qq "${missing[@]}" >/dev/null || gave_up
   fi
   if ((${#missing_plain[@]})); then
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-      "${missing_plain[@]}" >/dev/null
+    "${apt[@]}" install -y -qq --no-install-recommends "${missing_plain[@]}" >/dev/null || gave_up
   fi
 fi
