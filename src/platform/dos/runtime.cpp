@@ -128,22 +128,38 @@ int memcmp(const void* left, const void* right, std::size_t count) {
   return 0;
 }
 
+// One string instruction: the type passes look for the bytes that end an
+// entry through a whole buffer of the listing at each refill.
 void* memchr(const void* data, int value, std::size_t count) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(bytes + i);
-  }
-  return nullptr;
+  if (count == 0) return nullptr;
+  const void* at = data;
+  bool found;
+  asm volatile("repne scasb" : "+D"(at), "+c"(count), "=@ccz"(found) : "a"(value) : "memory");
+  if (!found) return nullptr;
+  return const_cast<unsigned char*>(static_cast<const unsigned char*>(at) - 1);
 }
 
+// The stops as a set of 256 bits, looked up once a byte: the type passes
+// search every entry of the listing for the first byte that ends it.
 std::size_t strcspn(const char* text, const char* stops) {
-  std::size_t length = 0;
-  for (; text[length] != '\0'; ++length) {
-    for (const char* stop = stops; *stop != '\0'; ++stop) {
-      if (text[length] == *stop) return length;
-    }
+  std::uint32_t set[8] = {1};  // NUL ends the text
+  for (; *stops != '\0'; ++stops) {
+    const auto c = static_cast<unsigned char>(*stops);
+    set[c >> 5] |= std::uint32_t{1} << (c & 31);
   }
-  return length;
+  // Four instructions a byte; the bit test reaches the whole set from its
+  // first word.
+  const char* p = text;
+  std::uint32_t byte;
+  asm("1:\n\t"
+      "movzbl (%0), %1\n\t"
+      "incl %0\n\t"
+      "btl %1, %2\n\t"
+      "jnc 1b"
+      : "+r"(p), "=&r"(byte)
+      : "m"(set)
+      : "memory");
+  return static_cast<std::size_t>(p - 1 - text);
 }
 
 std::size_t strlen(const char* text) {

@@ -1,7 +1,8 @@
 // Crafted listings through the stand-in interpreter (COMSPEC=STANDIN.COM):
 // each run's list file must be what the type passes make of the listing
 // on the host, the telling bytes sitting at the 64 KiB mark, where a 16-bit
-// count or offset would wrap; and the interpreter tail arrives byte for
+// count or offset would wrap, and inside a buffer, where the DOS build's own
+// string functions find them; and the interpreter tail arrives byte for
 // byte.
 
 #include <gtest/gtest.h>
@@ -67,6 +68,18 @@ std::vector<Case> cases() {
     std::string listing = filler_to(k64K - 4) + "NUL";
     listing += std::string("\0\0", 2) + "     GIF\r\n";
     all.push_back({"NULBYTES", listing, "\\NUL.GIF\r\n"});
+  }
+  // The same telling bytes well inside one buffer, where the common entry
+  // is read straight from it: a NUL, an LF before a CR (both dropped, so the
+  // next line belongs to the entry), a comma, a 1Ah.
+  {
+    std::string listing = "FIRST    DOC\r\nNUL";
+    listing += std::string("\0\0", 2) + "     GIF\r\n";
+    listing += "SPLIT    ZIP\n\rSWALLOW  TXT\r\nNAME     TX,ABCDEFGHILZH\r\nLAST     ARJ\r\n";
+    listing +=
+        "\x1A"
+        "AFTER    TXT\r\n";
+    all.push_back({"MIDBUF", listing, "\\NUL.GIF\r\n"});
   }
   return all;
 }
