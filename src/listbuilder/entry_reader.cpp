@@ -28,24 +28,25 @@ std::unique_ptr<char[]> unfilled_bytes(std::size_t size) {
 
 }  // namespace
 
+// Each part is formed from the head's bytes directly, not through substr:
+// the type passes ask for it on every entry, and substr's range check is a
+// call of its own in the DOS build.
 std::string_view ListingEntry::extension_columns() const {
-  std::string_view h = head();
   constexpr std::size_t width = listing_layout::kExtensionWidth;
-  return h.size() < width ? h : h.substr(h.size() - width);
+  return size_ < width ? head() : std::string_view(head_.data() + size_ - width, width);
 }
 
 std::string_view ListingEntry::name_part() const {
-  std::string_view name = head().substr(0, listing_layout::kNameWidth);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
+  std::size_t size = size_ < listing_layout::kNameWidth ? size_ : listing_layout::kNameWidth;
+  while (size > 0 && head_[size - 1] == ' ') --size;
+  return {head_.data(), size};
 }
 
 std::string_view ListingEntry::extension_part() const {
-  std::string_view h = head();
   constexpr std::size_t width = listing_layout::kExtensionWidth + 1;
-  std::string_view part = h.size() < width ? h : h.substr(h.size() - width);
-  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-  return part;
+  std::size_t start = size_ < width ? 0 : size_ - width;
+  while (start < size_ && head_[start] == ' ') ++start;
+  return {head_.data() + start, size_ - start};
 }
 
 // Not zero-filled: read() fills what is used. One byte more for the NUL
