@@ -12,6 +12,8 @@
 #   fuzz      the fuzz preset: clang and its run-times (scripts/fuzz.sh)
 #   libcxx    the libcxx preset: clang with libc++ (scripts/test_libcxx.sh)
 #   bench     the release programs and GNU time (bench/run.sh)
+#   dosbench  QEMU and the FAT tools, to time KVL.COM on MS-DOS 4.00 beside
+#             DOSBox (bench/dos.sh, with dos)
 set -euo pipefail
 
 # Any build of kvl: CMake, and term.h for the terminal back end.
@@ -39,8 +41,9 @@ for group in "$@"; do
     fuzz) packages+=("${base[@]}" clang libclang-rt-dev) ;;
     libcxx) packages+=("${base[@]}" clang libc++-dev libc++abi-dev) ;;
     bench) packages+=("${release[@]}" time) ;;
+    dosbench) packages+=(qemu-system-x86 mtools dosfstools) ;;
     *)
-      echo "setup.sh: no build named $group (linux, release, format, windows, dos, fuzz, libcxx, bench)" >&2
+      echo "setup.sh: no build named $group (linux, release, format, windows, dos, fuzz, libcxx, bench, dosbench)" >&2
       exit 2 ;;
   esac
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The table of bench/dos.sh from PROFILE.COM's reports.
 
-report.py KVL.ELF DRIVE_C RUNS ENTRIES: reads DIR<n>.OUT and KVL<n>.OUT
+report.py KVL.ELF DRIVE_C RUNS ENTRIES HOST: reads DIR<n>.OUT and KVL<n>.OUT
 (n = 1..RUNS) in DRIVE_C and prints, in milliseconds of emulated time, the
 DIR alone, KVL's whole run, KVL's own code, the interpreter inside the run,
 the ratios, then where KVL's own time went (by function, from KVL.ELF's
@@ -47,7 +47,8 @@ def functions(elf):
 
 
 def main():
-    elf, drive_c, runs, entries = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    elf, drive_c, runs, entries, host = sys.argv[1:6]
+    runs = int(runs)
     dirs = [read_report(f"{drive_c}/DIR{n}.OUT") for n in range(1, runs + 1)]
     kvls = [read_report(f"{drive_c}/KVL{n}.OUT") for n in range(1, runs + 1)]
     dir_ms = statistics.median(ms(r, "samples") for r in dirs)
@@ -56,13 +57,13 @@ def main():
     child_ms = statistics.median(ms(r, "in_other") for r in kvls)
     bios_ms = statistics.median(ms(r, "in_bios") for r in kvls)
     spread = max(r["samples"] for r in kvls) - min(r["samples"] for r in kvls)
-    print(f"Emulated ms (DOSBox, cycles=fixed 20000), {entries} entries, median of {runs} rounds"
+    print(f"Emulated ms, {entries} entries, median of {runs} rounds"
           f" (KVL's whole run spread over {spread} samples of 0.1 ms):")
     print()
-    print("| entries | DIR alone | KVL run | KVL's own code | interpreter in the run"
-          " | BIOS and DOS | run/DIR | own/DIR |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|")
-    print(f"| {entries} | {dir_ms:.1f} | {kvl_ms:.1f} | {own_ms:.1f} | {child_ms:.1f}"
+    print("| host | entries | DIR alone | KVL run | KVL's own code | other code in the run"
+          " | segment F000h | run/DIR | own/DIR |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print(f"| {host} | {entries} | {dir_ms:.1f} | {kvl_ms:.1f} | {own_ms:.1f} | {child_ms:.1f}"
           f" | {bios_ms:.1f} | {kvl_ms / dir_ms:.2f} | {own_ms / dir_ms:.2f} |")
     print()
 
