@@ -129,7 +129,8 @@ int memcmp(const void* left, const void* right, std::size_t count) {
 }
 
 // One string instruction: the type passes look for the bytes that end an
-// entry through a whole buffer of the listing at each refill.
+// entry through a whole buffer of the listing at each refill. It counts
+// in CX and moves DI, as memcpy does: everything lies in the one segment.
 void* memchr(const void* data, int value, std::size_t count) {
   if (count == 0) return nullptr;
   const void* at = data;
