@@ -101,7 +101,7 @@ std::unique_ptr<File> DosSystem::open_typed_for_writing(std::string_view name) {
 // One program runs at a time: nothing to guard.
 std::unique_ptr<Lock> DosSystem::lock_current_directory() { return nullptr; }
 
-// The heap is what the segment leaves over, about 13 KiB, of which a run
+// The heap is what the segment leaves over, about 12 KiB, of which a run
 // on 1,200 entries used at most 5.2 KiB with these sizes. The listing is
 // read five times: each DOS call costs more than the bytes it moves, so
 // its buffer is the largest (120 reads at 1,200 entries with 1 KiB, 30).
