@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"nul_then_quote_is_unquoted", "\0\"Q,R\" X\r\n"s, {"Q", "R\" X"}},
         ReaderCase{
             "quoted_entry_spans_commas_and_lines", "\"A,B\r\nC\" \r\nD\r\n", {"A,B\r\nC", "D"}},
+        ReaderCase{"nul_inside_quotes_dropped", "\"A\0B,\0C\"\r\n"s, {"AB,C"}},
         ReaderCase{"quoted_then_comma", "\"AB\" ,CD\r\n", {"AB", "CD"}},
         ReaderCase{"quoted_then_other_byte", "\"AB\"CD\r\n", {"AB", "CD"}},
         ReaderCase{"tab_then_quote", "\t\"A B\" rest\r\n", {"A B"}},
