@@ -80,6 +80,21 @@ TEST(RunSequence, WorkingRun) {
   EXPECT_EQ(m.system.open_files(), 0);
 }
 
+// The target path is the tail from its first non-blank up to the first CR
+// or NUL, upper-cased: what follows either never reaches the listing
+// command or a path line.
+TEST(RunSequence, TheTargetPathEndsAtTheFirstCrOrNul) {
+  using namespace std::string_literals;
+  for (const std::string& tail : {"  c:\\pcb\\pcbutil\r\\X"s, "  c:\\pcb\\pcbutil\0\\X\r"s}) {
+    SCOPED_TRACE(testing::PrintToString(tail));
+    Machine m;
+    EXPECT_EQ(m.run(tail), 0);
+    EXPECT_EQ(m.system.started.empty() ? "" : m.system.started[0].back(),
+              "DIR C:\\PCB\\PCBUTIL >DIRS.LST");
+    EXPECT_EQ(m.system.files["DIRS.KVL"], kListFile);
+  }
+}
+
 TEST(RunSequence, UsageScreens) {
   struct Case {
     std::string tail;
