@@ -3,13 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/trap.h"
 
 namespace kvl {
 namespace {
+
+// The last-resort message names a failure by these texts, exactly.
+TEST(Failure, EachKindHasItsStandardText) {
+  const struct {
+    FailureKind kind;
+    std::string_view text;
+  } table[] = {
+      {FailureKind::DiskFull, "Disk full"},
+      {FailureKind::PermissionDenied, "Permission denied"},
+      {FailureKind::PathFileAccess, "Path/File access error"},
+      {FailureKind::DiskNotReady, "Disk not ready"},
+      {FailureKind::DiskMediaError, "Disk-media error"},
+      {FailureKind::DeviceFault, "Device fault"},
+      {FailureKind::DeviceUnavailable, "Device unavailable"},
+      {FailureKind::DeviceIoError, "Device I/O error"},
+      {FailureKind::FileNotFound, "File not found"},
+      {FailureKind::PathNotFound, "Path not found"},
+      {FailureKind::InvalidPath, "Invalid path"},
+      {FailureKind::CommandTooLong, "Command line too long"},
+      {FailureKind::NotEnoughMemory, "Not enough memory"},
+      {FailureKind::ReadPastEnd, "Read past end of file"},
+  };
+  static_assert(std::size(table) == static_cast<std::size_t>(FailureKind::ReadPastEnd) + 1,
+                "one row for each kind");
+  for (const auto& row : table) {
+    EXPECT_EQ(failure_text(row.kind), row.text) << static_cast<int>(row.kind);
+  }
+}
 
 TEST(Trap, EveryExceptionStandsForAFailure) {
   struct Case {
