@@ -267,6 +267,23 @@ TEST_F(TerminalDisplayTest, AChildLeavingTheCursorOnRow25GetsALineEnd) {
       << escaped(bytes);
 }
 
+// Without a scroll region (cons25: rows deleted and inserted, the new row
+// erased) the pair is set before the rows move: the child left the
+// terminal in colours of its own, which the erase would fill row 24 with.
+TEST_F(TerminalDisplayTest, AfterAChildTheScrolledInRowIsErasedInThePair) {
+  if (!Terminfo::load("cons25")) GTEST_SKIP() << "no terminfo entry for cons25";
+  Console console = console_for("TERM=cons25");
+  show_banner_screen(console);
+  console.release_for_child();
+  system.cursor_answer = CursorPosition{25, 30};
+  sent();
+  console.resume_after_child(Console::ChildOutput::MaybeOnTerminal);
+  const std::string bytes = sent();
+  EXPECT_EQ(bytes,
+            at(1, 1) + "\x1B[m\x1B[37m\x1B[40m\x1B[M" + at(24, 1) + "\x1B[L" + at(24, 1) + "\x1B[K")
+      << escaped(bytes);
+}
+
 TEST_F(TerminalDisplayTest, WithoutAnAnswerTheModelsCursorStays) {
   Console console = console_for("TERM=xterm-256color");
   show_banner_screen(console);
