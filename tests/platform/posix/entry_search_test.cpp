@@ -3,7 +3,13 @@
 #include "platform/posix/entry_search.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/failure.h"
 #include "platform/posix/posix_system.h"
 #include "support/entries.h"
 #include "support/scratch_directory.h"
@@ -222,6 +228,55 @@ TEST_F(EntrySearch, EachSearchWalksItsOwnComponents) {
     EXPECT_EQ(names_of(find_all_entries(system, relative(search.components))), search.names)
         << search.components.size() << " components, first " << search.components[0];
   }
+}
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+// A walk that fails (no descriptor left on the way) lets go of the
+// directories it holds: what follows the failure, a file opened, may need
+// a descriptor.
+TEST_F(EntrySearch, AFailedWalkLetsGoOfItsDirectories) {
+  std::string deep;
+  std::vector<std::string> components;
+  for (int i = 0; i < 12; ++i) {
+    components.push_back("D" + std::to_string(i));
+    deep += components.back() + "/";
+  }
+  directory(deep);
+  components.push_back("*.*");
+  const std::size_t before = open_descriptors();
+  // Room for three descriptors more: the walk runs out on the way.
+  std::set<int> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    open.insert(std::stoi(entry.path().filename().string()));
+  int limit = 0;
+  for (int free = 0; free < 3; ++limit) free += open.count(limit) == 0 ? 1 : 0;
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(limit);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  bool walk_failed = false;
+  bool opened_after = false;
+  try {
+    find_all_entries(system, relative(components));
+  } catch (const Failure&) {
+    walk_failed = true;
+  }
+  try {
+    system.open_for_writing("AFTER.TXT")->close();
+    opened_after = true;
+  } catch (const Failure&) {
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_TRUE(walk_failed);
+  EXPECT_TRUE(opened_after);
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 // A relative path starts at the working directory of the moment.
