@@ -2,9 +2,13 @@
 
 #include "platform/posix/entry_search.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -13,6 +17,24 @@
 #include "platform/posix/posix_system.h"
 #include "support/entries.h"
 #include "support/scratch_directory.h"
+
+// The C library's readdir, made to fail on demand: no file system a test
+// can set up fails part way through a directory. Calls from kvl's code and
+// from the C++ library alike come here, so it fails only while a test asks.
+namespace {
+std::atomic<int> g_readdir_entries_before_error{-1};  // -1: never fails
+}  // namespace
+
+extern "C" dirent* readdir(DIR* stream) {
+  using Readdir = dirent* (*)(DIR*);
+  static const auto next = reinterpret_cast<Readdir>(::dlsym(RTLD_NEXT, "readdir"));
+  if (g_readdir_entries_before_error == 0) {
+    errno = EIO;
+    return nullptr;
+  }
+  if (g_readdir_entries_before_error > 0) --g_readdir_entries_before_error;
+  return next(stream);
+}
 
 namespace kvl {
 namespace {
@@ -277,6 +299,30 @@ TEST_F(EntrySearch, AFailedWalkLetsGoOfItsDirectories) {
   EXPECT_TRUE(walk_failed);
   EXPECT_TRUE(opened_after);
   EXPECT_EQ(open_descriptors(), before);
+}
+
+// A directory read that fails part way is no listing, not a short one;
+// nor, where a long name is looked for by reading the directory, is it a
+// name that isn't there.
+TEST_F(EntrySearch, AReadErrorInADirectoryFailsTheSearch) {
+  for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT", "FOUR.TXT"}) file(name);
+  directory("LongerName");
+  for (const std::vector<std::string>& components :
+       {std::vector<std::string>{"*.*"}, std::vector<std::string>{"LONGERNAME", "*.*"}}) {
+    SCOPED_TRACE(components[0]);
+    g_readdir_entries_before_error = 3;
+    FailureKind kind = FailureKind::PathFileAccess;
+    bool failed = false;
+    try {
+      find_all_entries(system, relative(components));
+    } catch (const Failure& failure) {
+      failed = true;
+      kind = failure.kind();
+    }
+    g_readdir_entries_before_error = -1;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(kind, FailureKind::DeviceIoError);
+  }
 }
 
 // A relative path starts at the working directory of the moment.
