@@ -171,6 +171,22 @@ TEST_F(WineConsole, HandOverOnTheLastRowScrollsTheTextArea) {
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 
+// The interpreter moved the console's window down: printing goes on in the
+// window where it is now, below the interpreter's last line, not at the
+// rows the window had before. (wine shows the console's first 25 rows on
+// the terminal, wherever the window is.)
+TEST_F(WineConsole, HandOverAfterTheWindowMovedDrawsInTheWindow) {
+  TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")),
+                                       "KVL_LISTER_WINDOW=10"});
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectedScreen expected = banner_screen(kBlack, kBlack);
+  expected.text(5, 1, "lister ran", kAnyColour, kAnyColour)
+      .text(11, 1, "window moved", kAnyColour, kAnyColour);
+  for (int i = 0; i < 5; ++i) expected.text(12 + i, 1, kProgress[i], kGrey, kBlack);
+  expected.text(17, 1, kCompletion, kGrey, kBlack).cursor(18, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, expected));
+}
+
 // A console window narrower than 80 columns gets plain lines, written
 // where the console's cursor is; the hidden path check stays unseen.
 TEST_F(WineConsole, ANarrowWindowGetsPlainLines) {

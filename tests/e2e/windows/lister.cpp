@@ -1,6 +1,7 @@
 // A stand-in interpreter for the end-to-end tests: started as COMSPEC, it
 // writes lines to standard output (and, with KVL_LISTER_CTRL_C set, sends
-// Ctrl-C and waits for it), records the command line it got in
+// Ctrl-C and waits for it; with KVL_LISTER_WINDOW, moves the console's
+// window), records the command line it got in
 // ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
 // and ends with status 7 (or KVL_LISTER_EXIT).
 
@@ -22,6 +23,25 @@ int main() {
     for (int i = 1, n = std::atoi(lines); i <= n; ++i) std::printf("line %d\n", i);
   }
   std::fflush(stdout);
+  // With KVL_LISTER_WINDOW=N: the console made N rows taller than its
+  // window and the window moved down N rows, as a console whose buffer
+  // holds more rows than it shows does once output passes its bottom;
+  // "window moved" on the window's first row.
+  if (const char* rows = std::getenv("KVL_LISTER_WINDOW")) {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (::GetConsoleScreenBufferInfo(out, &info)) {
+      const SHORT n = static_cast<SHORT>(std::atoi(rows));
+      const SHORT height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+      ::SetConsoleScreenBufferSize(out, COORD{info.dwSize.X, static_cast<SHORT>(height + n)});
+      SMALL_RECT window{info.srWindow.Left, n, info.srWindow.Right,
+                        static_cast<SHORT>(n + height - 1)};
+      ::SetConsoleWindowInfo(out, TRUE, &window);
+      ::SetConsoleCursorPosition(out, COORD{0, n});
+      std::printf("window moved\n");
+      std::fflush(stdout);
+    }
+  }
   // With KVL_LISTER_SLEEP=ms: "start" and, that long after, "end" appended
   // to LOG.TXT, so that runs side by side show whether they overlapped.
   if (const char* sleep = std::getenv("KVL_LISTER_SLEEP")) {
