@@ -2,11 +2,18 @@
 # started once before the first test (with none of ctest's descriptors, see
 # cmake/wine-run.in) and its server ended after the last. Only that prefix's:
 # with an emulator of the caller's own, there is none to start or end.
+#
+# The prefix has a drive K: with a volume label, "KVL TEST": a folder of the
+# build whose .windows-label wine reads as the label when the prefix starts.
+# So the prefix is made (the first start), its server ended, the drive
+# added, and the prefix started again.
 if(KVL_WINEPREFIX)
-  add_test(NAME wine_prefix_start
-           COMMAND sh -c "'${CMAKE_CROSSCOMPILING_EMULATOR}' cmd /c exit </dev/null >/dev/null 2>&1")
-  add_test(NAME wine_prefix_stop
-           COMMAND sh -c "WINEPREFIX='${KVL_WINEPREFIX}' wineserver -k; rm -f '${KVL_WINEPREFIX}.server'")
+  set(start "'${CMAKE_CROSSCOMPILING_EMULATOR}' cmd /c exit </dev/null >/dev/null 2>&1")
+  set(stop "WINEPREFIX='${KVL_WINEPREFIX}' wineserver -k; rm -f '${KVL_WINEPREFIX}.server'")
+  set(labelled ${CMAKE_CURRENT_BINARY_DIR}/labelled-drive)
+  set(add_drive "mkdir -p '${labelled}' && echo 'KVL TEST' >'${labelled}/.windows-label' && ln -sfn '${labelled}' '${KVL_WINEPREFIX}/dosdevices/k:'")
+  add_test(NAME wine_prefix_start COMMAND sh -c "${start} && { ${stop}; } && ${add_drive} && ${start}")
+  add_test(NAME wine_prefix_stop COMMAND sh -c "${stop}")
   set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine_prefix)
   set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
 endif()

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/failure.h"
 #include "scratch_directory.h"
 
@@ -51,6 +54,23 @@ TEST(WindowsSystemProgram, EnvironmentEntriesAsUtf8) {
                       "e \xE2\x98\xBA=1"),
             entries.end());
   ::SetEnvironmentVariableW(L"KVL_PLATFORM_TEXT", nullptr);
+}
+
+// The label kvlcmd's DIR names in its header: K: is the build's wine
+// prefix's drive with a label; a letter that names no drive has none.
+TEST(WindowsSystemProgram, VolumeLabelOfADrive) {
+  const DWORD drives = ::GetLogicalDrives();
+  if ((drives & (1u << ('K' - 'A'))) == 0) {
+    GTEST_SKIP() << "no drive K: (the build's own wine prefix has one, with a label)";
+  }
+  WindowsSystem system;
+  const std::optional<std::string> label = "KVL TEST";
+  EXPECT_EQ(system.volume_label('K'), label);
+  EXPECT_EQ(system.volume_label('k'), label);
+  char none = 'D';
+  while (none < 'Z' && (drives & (1u << (none - 'A'))) != 0) ++none;
+  EXPECT_EQ(system.volume_label(none), std::nullopt) << none;
+  EXPECT_EQ(system.volume_label('1'), std::nullopt);
 }
 
 TEST(WindowsSystemProgram, OwnDirectoryHoldsTheRunningProgram) {
