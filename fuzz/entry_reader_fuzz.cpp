@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!literal_ok) std::abort();
     if (entry.head() != std::string_view(expected).substr(0, kvl::ListingEntry::kHeadSize))
       std::abort();
-    kvl::append_path_line(line, "C:\\T", entry);
+    kvl::form_path_line(line, "C:\\T", entry);
     if (line.size() > 4 + 1 + 8 + 1 + 4 + 2) std::abort();
     if (reader.at_end() != literal.at_end()) std::abort();
     if (reader.at_end()) return 0;
