@@ -11,6 +11,7 @@ set(KVL_HOST_PLATFORM_SOURCES
   src/platform/posix/entry_search.cpp
   src/platform/posix/errno_failure.cpp
   src/platform/posix/exit_signals.cpp
+  src/platform/posix/group_watcher.cpp
   src/platform/posix/help_request.cpp
   src/platform/posix/host.cpp
   src/platform/posix/host_path.cpp

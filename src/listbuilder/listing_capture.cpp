@@ -75,6 +75,12 @@ void listing_capture(System& system, Console& console, std::string_view target_p
   // as a whole one.
   if (end == ProgramEnd::EndedBySignal)
     raise_failure(FailureKind::PathFileAccess, RaisePosition::ListingInterpreterKilled);
+  // A key that should have stopped it, or something it started that was
+  // still writing: its listing is no more a whole one.
+  if (end == ProgramEnd::Interrupted)
+    raise_failure(FailureKind::PathFileAccess, RaisePosition::ListingInterpreterInterrupted);
+  if (end == ProgramEnd::LeftRunning)
+    raise_failure(FailureKind::PathFileAccess, RaisePosition::ListingInterpreterLeftRunning);
 }
 
 }  // namespace kvl

@@ -70,6 +70,13 @@ enum class RaisePosition : std::uint16_t {
   ListNameUnreadable = 0x0122,  // one name, without wildcards, that can't be looked up
   // A host's path walk: an error other than "no such entry" on the way.
   SearchWalkError = 0x0122,
+  // The listing capture: the interpreter exited, but Ctrl-C or Ctrl-\ was
+  // typed while it ran, or what it started was still running.
+  ListingInterpreterInterrupted = 0x0140,
+  ListingInterpreterLeftRunning = 0x0141,
+  // A host's start of the command interpreter: the process that watches the
+  // interpreter's group for the terminal's interrupts can't be started.
+  SpawnGroupWatcher = 0x0142,
 
   // 0xF000 and up: the unit tests' fake System (tests/support/fake_system).
   FakeRead = 0xF001,

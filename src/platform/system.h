@@ -77,8 +77,11 @@ struct BufferSizes {
 
 // How a program that was started ended. A program ended by a signal (a
 // host's Ctrl-C end included) has not finished its work; any exit status
-// counts as an end, its value is not looked at.
-enum class ProgramEnd : std::uint8_t { Exited, EndedBySignal };
+// counts as an end, its value is not looked at. Interrupted: it exited, but
+// Ctrl-C or Ctrl-\ was typed while it ran, whatever it did with the key.
+// LeftRunning: it exited, and what it started was still there (and has been
+// ended): the listing may have been in writing.
+enum class ProgramEnd : std::uint8_t { Exited, EndedBySignal, Interrupted, LeftRunning };
 
 // A held lock; destroying it releases the lock.
 class Lock {

@@ -170,31 +170,55 @@ bool running(const std::string& pid) {
 
 TEST_F(KvlFailures, SignalsSentToKvlReachEveryProcessTheInterpreterStarted) {
   // The interpreter starts a helper that keeps writing DIRS.LST and ignores
-  // the keyboard's signals, as a shell's background command does; then it
-  // signals kvl, its parent. kvl passes the signal on to the interpreter's
-  // whole group, waits for the interpreter, and ends by the signal, with
-  // nothing of that group left running.
-  for (const char* signal : {"INT", "QUIT", "TERM", "HUP"}) {
-    SCOPED_TRACE(signal);
-    std::filesystem::remove_all(work / "DIRS.LST");
-    std::filesystem::remove_all(work / "helper");
-    const std::string script =
-        "(trap '' INT QUIT; i=0; while [ $i -lt 100 ]; do echo x >>DIRS.LST; i=$((i + 1)); "
-        "sleep 0.05; done) </dev/null >/dev/null 2>&1 &\n"
-        "echo $! >helper\n"
-        "cat five >>DIRS.LST; kill -" +
-        std::string(signal) + " $PPID; wait\n";
-    Outcome out = kvl(script);
-    const int number = std::string(signal) == "INT"    ? SIGINT
-                       : std::string(signal) == "QUIT" ? SIGQUIT
-                       : std::string(signal) == "TERM" ? SIGTERM
-                                                       : SIGHUP;
-    EXPECT_EQ(out.status, 128 + number) << out.output;
-    const std::string helper = work.read("helper");
-    ASSERT_FALSE(helper.empty());
-    EXPECT_FALSE(running(helper.substr(0, helper.find('\n')))) << "the helper still runs";
-    ::kill(std::stoi(helper), SIGKILL);
+  // the keyboard's signals, as a shell's background command does, and the
+  // hang-up and SIGTERM, as under nohup; then it signals kvl, its parent.
+  // kvl passes the signal on to the interpreter's whole group, waits for
+  // the interpreter (which the signal ends, or which catches it and exits),
+  // and ends by the signal, with nothing of that group left running.
+  for (const char* interpreter_trap : {"", "trap 'exit 0' INT QUIT TERM HUP; "}) {
+    for (const char* signal : {"INT", "QUIT", "TERM", "HUP"}) {
+      SCOPED_TRACE(std::string(interpreter_trap) + signal);
+      std::filesystem::remove_all(work / "DIRS.LST");
+      std::filesystem::remove_all(work / "helper");
+      const std::string script =
+          std::string(interpreter_trap) +
+          "(trap '' INT QUIT HUP TERM; i=0; while [ $i -lt 100 ]; do echo x >>DIRS.LST; "
+          "i=$((i + 1)); sleep 0.05; done) </dev/null >/dev/null 2>&1 &\n"
+          "echo $! >helper\n"
+          "cat five >>DIRS.LST; kill -" +
+          std::string(signal) + " $PPID; wait\n";
+      Outcome out = kvl(script);
+      const int number = std::string(signal) == "INT"    ? SIGINT
+                         : std::string(signal) == "QUIT" ? SIGQUIT
+                         : std::string(signal) == "TERM" ? SIGTERM
+                                                         : SIGHUP;
+      EXPECT_EQ(out.status, 128 + number) << out.output;
+      const std::string helper = work.read("helper");
+      ASSERT_FALSE(helper.empty());
+      EXPECT_FALSE(running(helper.substr(0, helper.find('\n')))) << "the helper still runs";
+      ::kill(std::stoi(helper), SIGKILL);
+    }
   }
+}
+
+TEST_F(KvlFailures, AnInterpreterThatLeavesItsListingInWritingFails) {
+  // The listing is written by a job in the background, and the interpreter
+  // exits: what kvl would read may be cut, so the run fails, and the job,
+  // still in the interpreter's group, is ended with it: nothing writes
+  // DIRS.LST after kvl.
+  const std::string script =
+      "(i=0; while [ $i -lt 40 ]; do echo \"F$i      ZIP\" >>DIRS.LST; i=$((i + 1)); "
+      "sleep 0.01; done; echo ended >job.ended) </dev/null >/dev/null 2>&1 &\n"
+      "sleep 0.05; exit 0\n";
+  Outcome out = kvl(script);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+  EXPECT_EQ(progress_lines_in(out.output), 0);
+  EXPECT_EQ(work.read("DIRS.KVL"), "");
+  const std::string listing = work.read("DIRS.LST");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(work.read("DIRS.LST"), listing);
+  EXPECT_FALSE(work.exists("job.ended"));
 }
 
 TEST_F(KvlFailures, ANestedRunInTheSameDirectoryFailsAtOnce) {

@@ -147,18 +147,30 @@ TEST(ListingCapture, InterpreterThatCannotStartIsAFailure) {
   EXPECT_THROW(listing_capture(system, console, "C:\\X"), Failure);
 }
 
-TEST(ListingCapture, InterpreterEndedBySignalIsAFailure) {
-  // Its listing may be cut where the signal came: never read as done.
-  FakeSystem system;
-  system.program_end = ProgramEnd::EndedBySignal;
-  Console console = make_test_console(system);
-  try {
-    listing_capture(system, console, "C:\\X");
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.position(), RaisePosition::ListingInterpreterKilled);
+TEST(ListingCapture, AnInterpreterStoppedOrInterruptedOrLeftRunningIsAFailure) {
+  // Its listing may be cut where the signal or the key came, or still in
+  // writing: never read as done.
+  const struct {
+    ProgramEnd end;
+    RaisePosition position;
+  } cases[] = {
+      {ProgramEnd::EndedBySignal, RaisePosition::ListingInterpreterKilled},
+      {ProgramEnd::Interrupted, RaisePosition::ListingInterpreterInterrupted},
+      {ProgramEnd::LeftRunning, RaisePosition::ListingInterpreterLeftRunning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.end));
+    FakeSystem system;
+    system.program_end = c.end;
+    Console console = make_test_console(system);
+    try {
+      listing_capture(system, console, "C:\\X");
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.position(), c.position);
+    }
+    EXPECT_EQ(system.started.size(), 1u);
   }
-  EXPECT_EQ(system.started.size(), 1u);
 }
 
 }  // namespace

@@ -85,22 +85,33 @@ class KvlSignals : public ::testing::Test {
   std::string ignored_at_start_;
 };
 
-TEST_F(KvlSignals, CtrlCOrCtrlBackslashStopsTheInterpreterAndTheRunFails) {
+TEST_F(KvlSignals, CtrlCOrCtrlBackslashFailsTheRunWhateverTheInterpreterDoes) {
   // The interpreter has written its listing and hangs (in the shell's own
-  // read, so no second process can miss the key); the key typed ends it,
-  // and kvl, which never gets it, finds the interpreter ended by a signal:
-  // a listing that may be cut. The failure screen, not "Done".
-  for (const char* key : {"\x03", "\x1c"}) {
-    SCOPED_TRACE(key[0] == 3 ? "^C" : "^\\");
-    TerminalRun run = run_kvl("cat five >DIRS.LST; printf 'hung\\n'; read line", "hung", 0, key);
-    EXPECT_EQ(run.end_signal, 0);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.screen.row_text(2).find("KVL 1.2"), std::string::npos);
-    EXPECT_EQ(
-        run.screen.row_text(10).find("KVL Error --> DATA  :  Does not exist or is misspelled."), 0u)
-        << run.screen.dump();
-    EXPECT_EQ(run.screen.cell(10, 1).foreground, kLightGreen);
-    EXPECT_TRUE(work_.exists("DIRS.LST"));
+  // read, so no second process can miss the key); the key typed ends it, or
+  // it catches the key and exits, even with status 0. kvl, which never gets
+  // the key itself, knows of it all the same: a listing that may be cut.
+  // The failure screen, not "Done".
+  const char* interpreters[] = {
+      "",
+      "trap 'exit 130' INT QUIT; ",
+      "trap 'exit 0' INT QUIT; ",
+  };
+  for (const char* trap : interpreters) {
+    for (const char* key : {"\x03", "\x1c"}) {
+      SCOPED_TRACE(std::string(trap) + (key[0] == 3 ? "^C" : "^\\"));
+      fs::remove(work_ / "DIRS.LST");
+      TerminalRun run = run_kvl(
+          std::string(trap) + "cat five >DIRS.LST; printf 'hung\\n'; read line", "hung", 0, key);
+      EXPECT_EQ(run.end_signal, 0);
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_NE(run.screen.row_text(2).find("KVL 1.2"), std::string::npos);
+      EXPECT_EQ(
+          run.screen.row_text(10).find("KVL Error --> DATA  :  Does not exist or is misspelled."),
+          0u)
+          << run.screen.dump();
+      EXPECT_EQ(run.screen.cell(10, 1).foreground, kLightGreen);
+      EXPECT_TRUE(work_.exists("DIRS.LST"));
+    }
   }
 }
 

@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
+
 #include "platform/failure.h"
 #include "platform/posix/posix_system.h"
 #include "support/scratch_directory.h"
@@ -71,18 +74,81 @@ TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
   }
 }
 
-// The child leads a process group of its own, so that a signal can reach
-// everything it starts; it ended by a signal or by exiting, whatever its
-// exit status.
+// The child is in a process group of its own, not kvl's (so that a signal
+// can reach everything it starts), led by kvl's watcher; it ended by a
+// signal or by exiting, whatever its exit status.
 TEST_F(ChildProcess, AGroupOfItsOwnAndHowItEnded) {
-  EXPECT_EQ(system.run_program("/bin/sh",
-                               {"sh", "-c", "cut -d' ' -f5 /proc/$$/stat >group; echo $$ >pid"}),
+  EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c",
+                                           "cut -d' ' -f5 /proc/$$/stat >group; "
+                                           "cut -d' ' -f4 /proc/$$/stat >parent; echo $$ >pid"}),
             ProgramEnd::Exited);
-  EXPECT_EQ(std::stol(content("group")), std::stol(content("pid")));
-  EXPECT_NE(std::stol(content("group")), static_cast<long>(::getpgrp()));
+  const long group = std::stol(content("group"));
+  EXPECT_NE(group, static_cast<long>(::getpgrp()));
+  EXPECT_NE(group, std::stol(content("pid")));
+  EXPECT_NE(group, static_cast<long>(::getpid()));
+  EXPECT_EQ(std::stol(content("parent")), static_cast<long>(::getpid()));
   EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", "exit 3"}), ProgramEnd::Exited);
   EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", "kill -KILL $$"}),
             ProgramEnd::EndedBySignal);
+}
+
+// Whether process `pid` has ended (gone, or a zombie not yet reaped by
+// whoever inherited it), within two seconds.
+bool ends_soon(pid_t pid) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    if (name_end != std::string::npos && line.compare(name_end, 3, ") Z") == 0) return true;
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGKILL);
+  return false;
+}
+
+// An interpreter that exits while something it started runs on: that is
+// ended at once, and the end tells, however the interpreter ended, so that
+// nothing of a run goes on writing after it. What an interpreter started
+// and waited for is no such case.
+TEST_F(ChildProcess, WhatTheInterpreterLeftRunningIsEndedAndTold) {
+  const struct {
+    const char* script;
+    ProgramEnd end;
+  } cases[] = {
+      {"sleep 30 & echo $! >pid; exit 0", ProgramEnd::LeftRunning},
+      {"(trap '' HUP TERM; sleep 30) & echo $! >pid; exit 3", ProgramEnd::LeftRunning},
+      {"sleep 30 & echo $! >pid; kill -KILL $$", ProgramEnd::EndedBySignal},
+      {"sleep 0.01 & echo $! >pid; wait", ProgramEnd::Exited},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", c.script}), c.end);
+    const std::string pid = content("pid");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_TRUE(ends_soon(static_cast<pid_t>(std::stol(pid))));
+  }
+}
+
+// SIGINT or SIGQUIT sent to the interpreter's group, as the terminal sends
+// Ctrl-C and Ctrl-\ to its foreground group, is seen however the
+// interpreter takes it; one the interpreter sends only itself is not a key.
+TEST_F(ChildProcess, AnInterruptToTheGroupIsSeenWhateverTheInterpreterDoes) {
+  const struct {
+    const char* script;
+    ProgramEnd end;
+  } cases[] = {
+      {"trap 'exit 130' INT; kill -INT 0; sleep 5", ProgramEnd::Interrupted},
+      {"trap 'exit 0' INT; kill -INT 0; sleep 5", ProgramEnd::Interrupted},
+      {"trap '' QUIT; kill -QUIT 0; exit 0", ProgramEnd::Interrupted},
+      {"kill -INT 0; sleep 5", ProgramEnd::EndedBySignal},
+      {"trap 'exit 0' INT; kill -INT $$; sleep 5", ProgramEnd::Exited},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", c.script}), c.end);
+  }
 }
 
 TEST_F(ChildProcess, OpenFilesAreNotPassedOn) {
