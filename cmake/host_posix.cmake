@@ -16,6 +16,7 @@ set(KVL_HOST_PLATFORM_SOURCES
   src/platform/posix/host.cpp
   src/platform/posix/host_path.cpp
   src/platform/posix/local_time.cpp
+  src/platform/posix/lock_holder.cpp
   src/platform/posix/posix_file.cpp
   src/platform/posix/posix_system.cpp
   src/platform/posix/terminal_hand_over.cpp

@@ -222,24 +222,30 @@ TEST_F(KvlFailures, AnInterpreterThatLeavesItsListingInWritingFails) {
 }
 
 TEST_F(KvlFailures, ANestedRunInTheSameDirectoryFailsAtOnce) {
-  // The interpreter runs kvl in its own directory before it lists: that run
-  // can't have the lock while the outer one holds it, and fails at once
-  // rather than wait for ever; the outer run ends as it would have. In
-  // another directory a nested run is a run like any other.
+  // The interpreter runs kvl in its own directory before it lists, with its
+  // environment as it is, wiped, or without the run's mark: that run can't
+  // have the lock while the outer one holds it, and fails at once rather
+  // than wait for ever; the outer run ends as it would have. In another
+  // directory a nested run is a run like any other.
   work.mkdir("sub");
-  // The nested runs' own interpreter (this script again) only lists.
-  const std::string nested = "INNER=1 timeout 10 '" + kKvl + "' '" + listed + "'";
-  const std::string script = "[ -n \"$INNER\" ] && exec cat '" + (work / "five") + "' >DIRS.LST\n" +
-                             nested + " >nested.out; echo $? >nested.status\n" + "(cd sub && " +
-                             nested + " >/dev/null; echo $? >../sub.status)\n" +
-                             "cat five >DIRS.LST\n";
-  Outcome out = kvl(script);
-  EXPECT_EQ(out.status, 0) << out.output;
-  EXPECT_EQ(work.read("DIRS.KVL"), lines(kFiveNames));
-  EXPECT_EQ(work.read("nested.status"), "1\n");
-  EXPECT_TRUE(work.read("nested.out").ends_with(failure_screen(target())))
-      << work.read("nested.out");
-  EXPECT_EQ(work.read("sub.status"), "0\n");
+  for (const char* environment : {"", "env -i ", "env -u KVL_RUN_LOCK "}) {
+    SCOPED_TRACE(environment);
+    std::filesystem::remove(work / "nested.status");
+    // The nested runs' own interpreter (this script again) only lists.
+    const std::string nested = "INNER=1 " + std::string(environment) + "/usr/bin/timeout 5 '" +
+                               kKvl + "' '" + listed + "'";
+    const std::string script = "[ -n \"$INNER\" ] && exec cat '" + (work / "five") +
+                               "' >DIRS.LST\n" + nested + " >nested.out; echo $? >nested.status\n" +
+                               "(cd sub && INNER=1 '" + kKvl + "' '" + listed +
+                               "' >/dev/null; echo $? >../sub.status)\n" + "cat five >DIRS.LST\n";
+    Outcome out = kvl(script);
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(work.read("DIRS.KVL"), lines(kFiveNames));
+    EXPECT_EQ(work.read("nested.status"), "1\n");
+    EXPECT_TRUE(work.read("nested.out").ends_with(failure_screen(target())))
+        << work.read("nested.out");
+    EXPECT_EQ(work.read("sub.status"), "0\n");
+  }
 }
 
 TEST_F(KvlFailures, ACurrentDirectoryThatCannotBeReadIsAFailure) {

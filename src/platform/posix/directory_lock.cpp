@@ -1,7 +1,6 @@
 #include "platform/posix/directory_lock.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform/posix/descriptor.h"
 #include "platform/posix/errno_failure.h"
+#include "platform/posix/lock_holder.h"
 
 namespace kvl {
 
@@ -23,26 +24,15 @@ std::string directory_key(const struct stat& directory) {
 }
 
 // "<pid>:<device>:<inode>": which process holds the lock of which
-// directory, so that a run its interpreter starts there knows it.
+// directory, for what the interpreter runs.
 std::string run_mark(const struct stat& directory) {
   return std::to_string(::getpid()) + ":" + directory_key(directory);
 }
 
-// Whether a run that is still there, and not this one, marked `directory`
-// as locked in the environment this run inherited.
-bool marked_by_a_running_outer_run(const struct stat& directory) {
-  const char* mark = ::getenv(kRunMarkName);
-  if (mark == nullptr) return false;
-  char* end = nullptr;
-  const long holder = std::strtol(mark, &end, 10);
-  if (end == mark || *end != ':' || directory_key(directory) != end + 1) return false;
-  if (holder <= 0 || holder == ::getpid()) return false;
-  return ::kill(static_cast<pid_t>(holder), 0) == 0 || errno == EPERM;
-}
-
 // The lock lives as long as its descriptor; close-on-exec, so that the
 // interpreter can't hold it on after kvl is gone. While it is held, the
-// environment the interpreter inherits carries the mark.
+// environment the interpreter inherits carries the mark; a nested run is
+// told by the lock's holder, never by a mark, which anyone can set.
 class DirectoryLock : public Lock {
  public:
   DirectoryLock(Descriptor directory, const std::string& mark) : directory_(std::move(directory)) {
@@ -73,20 +63,22 @@ std::unique_ptr<Lock> lock_directory(const char* path) {
   if (!directory.valid()) raise_errno(errno, RaisePosition::LockOpenError);
   struct stat identity {};
   if (::fstat(directory.get(), &identity) != 0) raise_errno(errno, RaisePosition::LockOpenError);
-  // A run started by the interpreter of a run here would wait for ever for
-  // a lock that is held until it ends itself.
-  const bool nested = marked_by_a_running_outer_run(identity);
   for (;;) {
-    if (::flock(directory.get(), nested ? LOCK_EX | LOCK_NB : LOCK_EX) == 0)
-      return std::make_unique<DirectoryLock>(std::move(directory), run_mark(identity));
+    if (::flock(directory.get(), LOCK_EX | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK)
-      raise_failure(FailureKind::PathFileAccess, RaisePosition::LockHeldByOuterRun);
     // ENOLCK, EOPNOTSUPP, EBADF (NFS takes flock for a POSIX lock, which a
     // read-only descriptor can't hold): a file system without the lock; the
     // run goes on unlocked.
-    return nullptr;
+    if (errno != EWOULDBLOCK) return nullptr;
+    // A run started from inside a run here, however its environment was
+    // set, would wait for ever for a lock held until it ends itself; a run
+    // elsewhere ends, and this one then goes on.
+    if (locked_by_an_ancestor(identity))
+      raise_failure(FailureKind::PathFileAccess, RaisePosition::LockHeldByOuterRun);
+    if (::flock(directory.get(), LOCK_EX) == 0) break;
+    if (errno != EINTR) return nullptr;
   }
+  return std::make_unique<DirectoryLock>(std::move(directory), run_mark(identity));
 }
 
 }  // namespace kvl
