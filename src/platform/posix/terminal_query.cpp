@@ -159,28 +159,31 @@ std::optional<CursorPosition> query_terminal_cursor(std::string_view request) {
 
   // The answer is used when it comes in time; one that comes later, until
   // the late limit, is still read, so that it is never left for whatever
-  // reads the terminal next (a shell would take it as typed).
+  // reads the terminal next (a shell would take it as typed). Keys typed
+  // before it are no part of it: they go back to the input, in order, for
+  // the next reader, and the answer is still waited for.
   const long long asked = now_ms();
-  std::string reply;
+  std::string typed;
+  std::string reply;  // what can still be the start of the answer
   while (reply.empty() || reply.back() != 'R') {
-    long long left = asked + kLateReplyMs - now_ms();
-    if (left <= 0) return std::nullopt;
+    const long long left = asked + kLateReplyMs - now_ms();
     pollfd waiting{tty.get(), POLLIN, 0};
-    int ready = ::poll(&waiting, 1, static_cast<int>(left));
+    const int ready = left <= 0 ? 0 : ::poll(&waiting, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return std::nullopt;
     char byte = 0;
-    ssize_t got = ::read(tty.get(), &byte, 1);
+    const ssize_t got = ready > 0 ? ::read(tty.get(), &byte, 1) : 0;
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;
-    reply += byte;
-    if (!begins_cursor_reply(reply)) {
-      // Typed keys, not an answer: they go back to the input, for the next
-      // reader, and nothing more is read.
-      give_back(tty.get(), reply);
+    if (got <= 0) {
+      give_back(tty.get(), typed + reply);
       return std::nullopt;
     }
+    reply += byte;
+    while (!reply.empty() && !begins_cursor_reply(reply)) {
+      typed += reply.front();
+      reply.erase(0, 1);
+    }
   }
+  if (!typed.empty()) give_back(tty.get(), typed);
   if (now_ms() - asked > kReplyTimeoutMs) return std::nullopt;
   return parse_cursor_reply(reply);
 }

@@ -165,17 +165,24 @@ std::string left_to_read() {
   return std::string("left:") + std::string(left, got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
-// The answer comes too late to be used, or keys are typed in its place:
-// the late answer is read all the same, never left for the next reader
-// (a shell would take it as typed), and the keys stay for that reader.
+// The answer comes too late to be used, or keys are typed in its place or
+// before it: a late answer is read all the same, never left for the next
+// reader (a shell would take it as typed), and the keys stay for that
+// reader, in the order typed. An answer in time after a key still counts.
 TEST(TerminalQuery, ALateAnswerIsReadAndTypedKeysStay) {
   const struct {
     const char* typed;
     int after_ms;
+    const char* then;  // typed once `typed` has been read
+    int then_ms;
     const char* report;
   } cases[] = {
-      {"\x1b[7;12R", 300, "none left: restored"},
-      {"ab", 50, "none left:ab restored"},
+      {"\x1b[7;12R", 300, "", 0, "none left: restored"},
+      {"ab", 50, "", 0, "none left:ab restored"},
+      {"k", 0, "\x1b[7;1R", 300, "none left:k restored"},
+      {"k", 0, "\x1b[7;1R", 0, "7,1 left:k restored"},
+      {"\x1b", 0, "[A\x1b[7;1R", 300, "none left:\x1b[A restored"},
+      {"\x1b[1", 0, "x\x1b[3;4R", 0, "3,4 left:\x1b[1x restored"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
@@ -187,6 +194,11 @@ TEST(TerminalQuery, ALateAnswerIsReadAndTypedKeysStay) {
     EXPECT_EQ(pty.received(4), "\x1b[6n");
     std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
     pty.type(c.typed);
+    if (*c.then != '\0') {
+      ASSERT_TRUE(pty.comes_true([&] { return pty.input_waiting() == 0; }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.then_ms));
+      pty.type(c.then);
+    }
     EXPECT_EQ(pty.report(), c.report);
   }
 }
