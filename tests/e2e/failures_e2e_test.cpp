@@ -201,6 +201,34 @@ TEST_F(KvlFailures, SignalsSentToKvlReachEveryProcessTheInterpreterStarted) {
   }
 }
 
+// Signals sent to kvl while the interpreter waits in a state of its own:
+// stopped, it is continued so that it acts on the signal passed on (here
+// its trap), rather than kvl waiting for ever; given two signals, kvl ends
+// by the first. (timeout(1) ends a run that hangs, by SIGKILL.)
+TEST_F(KvlFailures, SignalsToKvlReachAStoppedInterpreterAndTheFirstCounts) {
+  const std::string kTaken =
+      "while grep -Eq '^(SigPnd|ShdPnd):.*[1-9a-f]' /proc/$PPID/status; do sleep 0.01; done; ";
+  const struct {
+    const char* name;
+    std::string script;
+    int status;
+  } cases[] = {
+      {"stopped", "trap 'exit 0' TERM; (sleep 0.1; kill -TERM $PPID) & kill -STOP $$\n",
+       128 + SIGTERM},
+      // The second once kvl has taken the first (of two pending, the lower
+      // number comes first).
+      {"two_signals", "trap '' TERM INT; kill -TERM $PPID; " + kTaken + "kill -INT $PPID\n",
+       128 + SIGTERM},
+      {"two_signals_the_other_way",
+       "trap '' TERM INT; kill -INT $PPID; " + kTaken + "kill -TERM $PPID\n", 128 + SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome out = kvl("cat five >DIRS.LST; " + c.script, {"/usr/bin/timeout", "-k", "1", "5"});
+    EXPECT_EQ(out.status, c.status) << out.output;
+  }
+}
+
 TEST_F(KvlFailures, AnInterpreterThatLeavesItsListingInWritingFails) {
   // The listing is written by a job in the background, and the interpreter
   // exits: what kvl would read may be cut, so the run fails, and the job,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -140,10 +141,13 @@ TEST_F(KvlSignals, InterruptsSentToKvlDuringTheWaitGoOnToTheInterpreter) {
 
 // Ctrl-Z while the interpreter has the terminal, under a shell with job
 // control: the interpreter's group stops, kvl's job with it; the shell gets
-// its terminal back, and after fg kvl gives it to the interpreter again,
-// which goes on, and the run ends as it would have.
+// its terminal back, and after fg kvl gives it to the interpreter again
+// (its group is the terminal's foreground group once more), which goes
+// on, and the run ends as it would have.
 TEST_F(KvlSignals, CtrlZWhileTheInterpreterRunsStopsTheWholeJob) {
-  work_.write_executable("interp.sh", "#!/bin/sh\nprintf 'hung\\n'; sleep 1; cat five >DIRS.LST\n");
+  work_.write_executable("interp.sh",
+                         "#!/bin/sh\nprintf 'hung\\n'; sleep 1; cut -d' ' -f5,8 /proc/$$/stat "
+                         ">foreground; cat five >DIRS.LST\n");
   TerminalRequest request;
   request.argv = {"/bin/bash", "-c",
                   "set -m; " + std::string(KVL_BINARY) + " data; echo $? >stopped; fg >/dev/null"};
@@ -159,8 +163,27 @@ TEST_F(KvlSignals, CtrlZWhileTheInterpreterRunsStopsTheWholeJob) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0) << run.screen.dump();
   EXPECT_EQ(work_.read("stopped"), "148\n");  // 128 + SIGTSTP: kvl stopped
+  std::istringstream groups(work_.read("foreground"));
+  long own = 0;
+  long terminal = -1;
+  groups >> own >> terminal;
+  EXPECT_EQ(own, terminal) << "the interpreter's group is not the terminal's foreground";
   EXPECT_TRUE(run.line_input_at_exit);
   EXPECT_TRUE(shows_done(run.screen)) << run.screen.dump();
+}
+
+// The interpreter's group stopped for the terminal (SIGTTIN, SIGTTOU, as
+// a read or a change of its settings from the background, before it had
+// the terminal, would stop it) while kvl could not stop with it (no shell
+// with job control here): kvl takes the terminal back, gives it to the
+// interpreter and lets it go on, and the run ends as it would have.
+TEST_F(KvlSignals, AnInterpreterStoppedForTheTerminalGoesOn) {
+  for (const char* stop : {"TTIN", "TTOU"}) {
+    SCOPED_TRACE(stop);
+    TerminalRun run = run_kvl("kill -" + std::string(stop) + " $$; cat five >DIRS.LST", "", 0);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(shows_done(run.screen)) << run.screen.dump();
+  }
 }
 
 TEST_F(KvlSignals, InterruptOrTermInAPassResetsTheTerminal) {
