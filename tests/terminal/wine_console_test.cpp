@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -53,11 +54,15 @@ class WineConsole : public ::testing::Test {
 
   // kvl.exe with `args`; with `entries` for its environment, started by the
   // launcher, which sets them (wine would set COMSPEC to cmd.exe).
+  // Once the screen shows `prompt`, `keys` are typed (again every 0.3 s).
   TerminalRun run_kvl(const std::vector<std::string>& args,
-                      const std::vector<std::string>& entries = {}, int columns = 80,
-                      int rows = 25) {
+                      const std::vector<std::string>& entries = {}, int columns = 80, int rows = 25,
+                      const std::string& prompt = "", const std::string& keys = "") {
     TerminalRequest request;
-    request.argv = {wine_run_};
+    request.prompt = prompt;
+    request.keys = keys;
+    request.argv = wrapper_;
+    request.argv.push_back(wine_run_);
     if (!entries.empty()) {
       request.argv.push_back(std::getenv("KVL_WINDOWS_LAUNCHER"));
       request.argv.insert(request.argv.end(), entries.begin(), entries.end());
@@ -88,6 +93,7 @@ class WineConsole : public ::testing::Test {
     return run;
   }
 
+  std::vector<std::string> wrapper_;  // what starts wine, with wine's command line
   std::string wine_run_;
   std::string kvl_;
   TempDir work_;
@@ -215,6 +221,39 @@ TEST_F(WineConsole, CtrlCDuringTheWaitStopsTheInterpreter) {
                                        "KVL_LISTER_CTRL_C=1"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(ScreensMatch(run.screen, data_failure_screen()));
+}
+
+// Ctrl-C at "Hit any key to return to system" answers it like any other
+// key: the line ends and the run with status 1, rather than the console's
+// Ctrl-C event ending kvl.exe (which wine reports as status 0). The key
+// comes typed at wine's terminal (which makes a signal of it, and wine a
+// Ctrl-C event) or as a console input record, written by the launcher. The
+// last-resort message and the prompt: a listing cut short fails the first
+// pass, then the list file can't take its pending line at the end step, a
+// path line of a long target path past a file size limit that the listing
+// stays under.
+TEST_F(WineConsole, CtrlCAnswersTheKeyPrompt) {
+  wrapper_ = {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=64 \"$0\" \"$@\""};
+  std::string target = "data";
+  for (int i = 0; i < 50; ++i) target += "\\.";
+  const std::string prompt = "Hit any key to return to system";
+  for (bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "typed" : "an input record");
+    std::vector<std::string> entries = {
+        "COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")), "KVL_LISTER_CUT=1"};
+    if (!typed) entries.push_back("KVL_LAUNCHER_CTRL_C_AT=" + prompt);
+    TerminalRun run = run_kvl({target}, entries, 80, 25, typed ? prompt : "", typed ? "\x03" : "");
+    EXPECT_EQ(run.exit_status, 1);
+    int prompt_row = 0;
+    for (int row = 1; row <= ScreenShot::kRows; ++row) {
+      if (run.screen.row_text(row).starts_with(prompt)) prompt_row = row;
+    }
+    ASSERT_NE(prompt_row, 0) << run.screen.dump();
+    // The line end after the key: the cursor at the start of the next row.
+    EXPECT_EQ(run.screen.cursor_column, 1) << run.screen.dump();
+    EXPECT_EQ(run.screen.cursor_row, std::min(prompt_row + 1, ScreenShot::kRows))
+        << run.screen.dump();
+  }
 }
 
 }  // namespace

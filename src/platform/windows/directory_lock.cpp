@@ -1,19 +1,25 @@
 #include "platform/windows/directory_lock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/windows_api.h"
+
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 namespace kvl {
 
 namespace {
 
 // "<process id>:<mutex name>": which process holds which directory's
-// lock, so that a run its interpreter starts there knows it.
+// lock, for what the interpreter runs.
 std::wstring run_mark(const std::wstring& name) {
   return std::to_wstring(::GetCurrentProcessId()) + L":" + name;
 }
@@ -32,29 +38,77 @@ std::optional<std::wstring> environment_variable(const wchar_t* name) {
   }
 }
 
-// Whether a run that is still there, and not this one, marked the mutex
-// `name` as held in the environment this run inherited.
-bool marked_by_a_running_outer_run(const std::wstring& name) {
-  const std::optional<std::wstring> mark = environment_variable(kRunMarkName);
-  if (!mark) return false;
-  wchar_t* end = nullptr;
-  const unsigned long holder = std::wcstoul(mark->c_str(), &end, 10);
-  if (end == mark->c_str() || *end != L':' || name != end + 1) return false;
-  if (holder == 0 || holder == ::GetCurrentProcessId()) return false;
-  Handle process(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(holder)));
-  return process.valid() && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+// The object a run holds beside the mutex for as long as it holds it, named
+// after the run's process: the mutex itself can't tell its owner.
+std::wstring holder_name(const std::wstring& name, DWORD process) {
+  return name + L"-held-by-" + std::to_wstring(process);
+}
+
+// When `process` was started, or nothing when it can't be looked at.
+std::optional<ULONGLONG> start_time(DWORD process) {
+  Handle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
+  FILETIME created{};
+  FILETIME ended{};
+  FILETIME kernel{};
+  FILETIME user{};
+  if (!handle.valid() || !::GetProcessTimes(handle.get(), &created, &ended, &kernel, &user))
+    return std::nullopt;
+  return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// The processes this one runs under, its parent first, as far as each is
+// still there: a parent's number taken again by a later process ends the
+// walk (it started after its "child").
+std::vector<DWORD> ancestors() {
+  std::vector<DWORD> found;
+  Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid()) return found;
+  std::vector<std::pair<DWORD, DWORD>> parents;  // process, its parent
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+       more = ::Process32NextW(snapshot.get(), &entry)) {
+    parents.emplace_back(entry.th32ProcessID, entry.th32ParentProcessID);
+  }
+  DWORD process = ::GetCurrentProcessId();
+  std::optional<ULONGLONG> started = start_time(process);
+  while (started && found.size() < parents.size()) {
+    const auto it = std::find_if(parents.begin(), parents.end(),
+                                 [&](const auto& pair) { return pair.first == process; });
+    if (it == parents.end() || it->second == 0 || it->second == process) break;
+    const std::optional<ULONGLONG> parent_started = start_time(it->second);
+    if (!parent_started || *parent_started > *started) break;
+    process = it->second;
+    started = parent_started;
+    found.push_back(process);
+  }
+  return found;
+}
+
+// Whether a process this one runs under holds the mutex `name`, however the
+// environment was set (a mark is never trusted: anyone can write one).
+bool held_by_an_ancestor(const std::wstring& name) {
+  for (DWORD process : ancestors()) {
+    Handle holder(::OpenEventW(SYNCHRONIZE, FALSE, holder_name(name, process).c_str()));
+    if (holder.valid()) return true;
+  }
+  return false;
 }
 
 // While it is held, the environment the interpreter inherits carries the
-// mark.
+// mark, and the holder's object is there.
 class DirectoryLock : public Lock {
  public:
-  DirectoryLock(Handle mutex, const std::wstring& mark)
-      : mutex_(std::move(mutex)), before_(environment_variable(kRunMarkName)) {
-    ::SetEnvironmentVariableW(kRunMarkName, mark.c_str());
+  DirectoryLock(Handle mutex, const std::wstring& name)
+      : mutex_(std::move(mutex)),
+        holder_(::CreateEventW(nullptr, TRUE, FALSE,
+                               holder_name(name, ::GetCurrentProcessId()).c_str())),
+        before_(environment_variable(kRunMarkName)) {
+    ::SetEnvironmentVariableW(kRunMarkName, run_mark(name).c_str());
   }
   ~DirectoryLock() override {
     ::SetEnvironmentVariableW(kRunMarkName, before_ ? before_->c_str() : nullptr);
+    holder_.reset();
     ::ReleaseMutex(mutex_.get());
   }
   DirectoryLock(const DirectoryLock&) = delete;
@@ -62,6 +116,7 @@ class DirectoryLock : public Lock {
 
  private:
   Handle mutex_;
+  Handle holder_;
   std::optional<std::wstring> before_;
 };
 
@@ -115,15 +170,15 @@ std::unique_ptr<Lock> lock_directory(const std::wstring& directory) {
   // Not inherited: the interpreter kvl starts holds no part of the lock.
   Handle mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));
   if (!mutex.valid()) return nullptr;
-  // A run started by the interpreter of a run here would wait for ever for
-  // a lock that is held until it ends itself.
-  const bool nested = marked_by_a_running_outer_run(name);
   // Abandoned: a run that held it ended without releasing it; it is ours now.
-  const DWORD waited = ::WaitForSingleObject(mutex.get(), nested ? 0 : INFINITE);
-  if (waited == WAIT_TIMEOUT)
+  DWORD waited = ::WaitForSingleObject(mutex.get(), 0);
+  // A run started from inside a run here, however its environment was set,
+  // would wait for ever for a lock held until it ends itself.
+  if (waited == WAIT_TIMEOUT && held_by_an_ancestor(name))
     raise_failure(FailureKind::PathFileAccess, RaisePosition::LockHeldByOuterRun);
+  if (waited == WAIT_TIMEOUT) waited = ::WaitForSingleObject(mutex.get(), INFINITE);
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return nullptr;
-  return std::make_unique<DirectoryLock>(std::move(mutex), run_mark(name));
+  return std::make_unique<DirectoryLock>(std::move(mutex), name);
 }
 
 }  // namespace kvl

@@ -1,6 +1,7 @@
 #include "platform/windows/windows_system.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/hosted/buffer_sizes.h"
 #include "platform/trap.h"
@@ -200,16 +201,84 @@ std::optional<CursorPosition> WindowsSystem::query_cursor_position(std::string_v
                         std::clamp(info->dwCursorPosition.X - info->srWindow.Left + 1, 1, 80)};
 }
 
+namespace {
+
+// Processed input off while the key prompt waits: Ctrl-C is then a key like
+// any other, which answers the prompt, rather than an event that ends the
+// program without its line end and with the wrong exit code.
+class UnprocessedInput {
+ public:
+  explicit UnprocessedInput(HANDLE input) : input_(input) {
+    if (!::GetConsoleMode(input, &mode_)) return;
+    changed_ = ::SetConsoleMode(input, mode_ & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT)) != 0;
+  }
+  ~UnprocessedInput() {
+    if (changed_) ::SetConsoleMode(input_, mode_);
+  }
+  UnprocessedInput(const UnprocessedInput&) = delete;
+  UnprocessedInput& operator=(const UnprocessedInput&) = delete;
+
+ private:
+  HANDLE input_;
+  DWORD mode_ = 0;
+  bool changed_ = false;
+};
+
+// Set by the handler, on a thread of its own: the prompt's Ctrl-C event.
+HANDLE g_key_event = nullptr;
+std::atomic<bool> g_taking_keys{false};
+
+// A Ctrl-C or Ctrl-Break that still comes as an event (Ctrl-Break always;
+// under wine, Ctrl-C typed at its terminal) answers the prompt too, once
+// keys typed ahead are no longer discarded; before, it is one of them.
+BOOL WINAPI answer_on_interrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (g_taking_keys) ::SetEvent(g_key_event);
+  return TRUE;
+}
+
+// The handler in place, first in line, for as long as the prompt waits.
+class PromptInterrupts {
+ public:
+  PromptInterrupts() : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    g_key_event = event_.get();
+    installed_ = event_.valid() && ::SetConsoleCtrlHandler(answer_on_interrupt, TRUE);
+  }
+  ~PromptInterrupts() {
+    g_taking_keys = false;
+    if (installed_) ::SetConsoleCtrlHandler(answer_on_interrupt, FALSE);
+  }
+  PromptInterrupts(const PromptInterrupts&) = delete;
+  PromptInterrupts& operator=(const PromptInterrupts&) = delete;
+
+  HANDLE event() const { return event_.get(); }
+
+ private:
+  Handle event_;
+  bool installed_ = false;
+};
+
+}  // namespace
+
 void WindowsSystem::wait_for_key(std::string_view prompt) {
-  write_output(prompt);  // ReadConsoleInputW does not echo: nothing to turn off first
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  // Before the prompt and the pause, so that a Ctrl-C typed during them is
+  // a key typed ahead, and discarded.
+  UnprocessedInput unprocessed(input);
+  PromptInterrupts interrupts;
+  write_output(prompt);  // ReadConsoleInputW does not echo: nothing to turn off first
   ::Sleep(500);
   // Keys typed ahead are discarded; the console does not echo what
   // ReadConsoleInputW reads.
   ::FlushConsoleInputBuffer(input);
-  INPUT_RECORD record;
-  DWORD got = 0;
-  while (::ReadConsoleInputW(input, &record, 1, &got) && got == 1) {
+  g_taking_keys = true;
+  const HANDLE waited[] = {input, interrupts.event()};
+  const DWORD count = interrupts.event() != nullptr ? 2 : 1;
+  for (;;) {
+    if (::WaitForMultipleObjects(count, waited, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!::ReadConsoleInputW(input, &record, 1, &got) || got != 1) return;
     if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
   }
 }

@@ -313,11 +313,17 @@ TEST_F(KvlExe, RunsInOneDirectoryTakeTurns) {
 // once instead of waiting for ever for the outer run's lock; the outer run
 // ends as it would have.
 TEST_F(KvlExe, ANestedRunInTheSameDirectoryFailsAtOnce) {
-  Outcome out = kvl(L" DATA", {L"COMSPEC=" + kLister, L"KVL_LISTER_NESTED=" + kKvl});
-  EXPECT_EQ(out.status, 0u) << out.output;
-  EXPECT_EQ(read(work / "NESTED.TXT"), "1");
-  EXPECT_EQ(read(work / "DIRS.KVL"),
-            "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
+  // With the run's mark in its environment or without it: the outer run is
+  // found among the processes the nested one runs under.
+  for (const wchar_t* unmarked : {L"KVL_LISTER_KEEP=1", L"KVL_LISTER_UNMARKED=1"}) {
+    SCOPED_TRACE(unmarked);
+    std::filesystem::remove(work / "NESTED.TXT");
+    Outcome out = kvl(L" DATA", {L"COMSPEC=" + kLister, L"KVL_LISTER_NESTED=" + kKvl, unmarked});
+    EXPECT_EQ(out.status, 0u) << out.output;
+    EXPECT_EQ(read(work / "NESTED.TXT"), "1");
+    EXPECT_EQ(read(work / "DIRS.KVL"),
+              "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
+  }
 }
 
 // An interpreter ended by Ctrl-C (its exit code says so) may have cut its

@@ -3,7 +3,8 @@
 // Ctrl-C and waits for it; with KVL_LISTER_WINDOW, moves the console's
 // window), records the command line it got in
 // ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
-// and ends with status 7 (or KVL_LISTER_EXIT).
+// (a cut one with KVL_LISTER_CUT) and ends with status 7 (or
+// KVL_LISTER_EXIT).
 
 #include <windows.h>
 
@@ -62,11 +63,14 @@ int main() {
     ::Sleep(INFINITE);
   }
   // With KVL_LISTER_NESTED=<kvl.exe>: that program is run on DATA here, at
-  // most 10 s, without this variable; its exit status, or "timeout", goes
-  // to NESTED.TXT.
+  // most 10 s, without this variable (and with KVL_LISTER_UNMARKED set,
+  // without the run's mark, KVL_RUN_LOCK); its exit status, or "timeout",
+  // goes to NESTED.TXT.
   if (const char* nested = std::getenv("KVL_LISTER_NESTED")) {
     std::string program(nested);
     ::SetEnvironmentVariableA("KVL_LISTER_NESTED", nullptr);
+    if (std::getenv("KVL_LISTER_UNMARKED") != nullptr)
+      ::SetEnvironmentVariableA("KVL_RUN_LOCK", nullptr);
     std::string command = "\"" + program + "\" DATA";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -101,8 +105,16 @@ int main() {
       "low      zip\r\n"
       "A\nB\nC      GIF\r\n"
       "E        ARJ\x1AX        ARJ\r\n";
+  // With KVL_LISTER_CUT set: one entry and a rest of blanks only, which
+  // the first pass can't read.
+  const char cut[] = "A        ARJ\r\n   ";
+  const bool cut_short = std::getenv("KVL_LISTER_CUT") != nullptr;
   if (std::FILE* out = std::fopen("DIRS.LST", "wb")) {
-    std::fwrite(listing, 1, sizeof listing - 1, out);
+    if (cut_short) {
+      std::fwrite(cut, 1, sizeof cut - 1, out);
+    } else {
+      std::fwrite(listing, 1, sizeof listing - 1, out);
+    }
     std::fclose(out);
   }
   // With KVL_LISTER_EXIT=N: that exit code, after the listing.

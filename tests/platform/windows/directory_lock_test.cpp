@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/failure.h"
+#include "platform/windows/handle.h"
 #include "platform/windows/windows_system.h"
 #include "scratch_directory.h"
 
@@ -59,6 +61,47 @@ TEST_F(DirectoryLockTest, ASecondRunWaitsForTheFirst) {
   first.reset();
   second.join();
   EXPECT_TRUE(second_held);
+}
+
+// A lock held by a run that this one does not run under is waited for,
+// whatever mark the environment holds: one naming a process that is there
+// (a suspended copy of this program), or a number out of range.
+TEST_F(DirectoryLockTest, AMarkNeverMakesARunFailThatWouldHaveWaited) {
+  wchar_t own[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameW(nullptr, own, MAX_PATH), 0u);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring line = L"\"" + std::wstring(own) + L"\"";
+  ASSERT_TRUE(::CreateProcessW(own, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                               nullptr, &startup, &process));
+  Handle there(process.hProcess);
+  Handle thread(process.hThread);
+  const std::wstring name = directory_lock_name(root_.wstring());
+  for (const std::wstring& holder :
+       {std::to_wstring(process.dwProcessId), std::wstring(L"99999999999999999999")}) {
+    SCOPED_TRACE(std::string(holder.begin(), holder.end()));
+    std::unique_ptr<Lock> first = lock_directory(root_.wstring());
+    ASSERT_NE(first, nullptr);
+    ::SetEnvironmentVariableW(kRunMarkName, (holder + L":" + name).c_str());
+    std::atomic<bool> second_held{false};
+    std::atomic<bool> failed{false};
+    std::thread second([&] {
+      try {
+        second_held = lock_directory(root_.wstring()) != nullptr;
+      } catch (const Failure&) {
+        failed = true;
+      }
+    });
+    // Long enough that the second run meets the lock busy.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    first.reset();
+    second.join();
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(second_held);
+    ::SetEnvironmentVariableW(kRunMarkName, nullptr);
+  }
+  ::TerminateProcess(there.get(), 0);
 }
 
 }  // namespace
