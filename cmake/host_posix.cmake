@@ -1,6 +1,7 @@
 # The POSIX host: PosixSystem and every POSIX call, the terminal back end
 # (terminfo, loaded with dlopen only when kvl draws on a terminal), both
 # programs, and the install rules and Debian package.
+
 find_path(TERM_INCLUDE_DIR term.h PATH_SUFFIXES ncurses REQUIRED)
 set(KVL_TERMINFO_LIBRARY "libtinfo.so.6" CACHE STRING "The terminfo library kvl loads")
 
@@ -54,4 +55,31 @@ function(kvl_host_interpreter target)
     set_target_properties(${target} PROPERTIES KVL_STATIC_PIE ON)
     target_link_options(${target} PRIVATE -static-pie)
   endif()
+endfunction()
+
+# Its tests (paths in tests/): the host's parts of the shared test programs,
+# and its own programs (tests/posix_tests.cmake), among them the host
+# programs the cross builds' tests run.
+set(KVL_HOST_TESTS tests)
+set(KVL_HOST_TEST_PROGRAMS posix_tests.cmake)
+set(KVL_HOST_SUPPORT_TEST_SOURCES
+  support/pseudo_terminal.cpp
+  support/sanitizer_log.cpp
+  support/spawn.cpp
+  support/temp_dir.cpp)
+set(KVL_HOST_PLATFORM_TEST_SOURCES
+  platform/posix/child_process_test.cpp
+  platform/posix/directory_lock_test.cpp
+  platform/posix/entry_search_test.cpp
+  platform/posix/posix_file_test.cpp
+  platform/posix/posix_system_test.cpp
+  platform/posix/terminal_query_test.cpp)
+# The terminal back end, against terminfo's own entries.
+set(KVL_HOST_CONSOLE_TEST_SOURCES console/posix/terminal_display_test.cpp)
+
+# A test program that runs kvl can hold kvl at one of its file operations
+# (tests/support/file_gate.cpp).
+function(kvl_host_runs_kvl target)
+  target_compile_definitions(${target} PRIVATE FILE_GATE="$<TARGET_FILE:file_gate>")
+  add_dependencies(${target} file_gate)
 endfunction()

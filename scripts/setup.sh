@@ -7,8 +7,10 @@
 #             files and the package (scripts/test.sh, scripts/sanitize.sh)
 #   release   kvl and kvlcmd of the release preset alone (scripts/try.sh)
 #   format    the clang-format the format check needs (scripts/check_format.sh)
-#   windows   the cross build and its tests under wine (scripts/test_windows.sh)
-#   dos       KVL.COM and its tests under DOSBox (scripts/test_dos.sh)
+#   windows   the cross build and its tests under wine, with the release
+#             build's terminal harness (scripts/test_windows.sh)
+#   dos       KVL.COM and its tests under DOSBox, with the release build's
+#             test program that starts DOSBox (scripts/test_dos.sh)
 #   fuzz      the fuzz preset: clang and its run-times (scripts/fuzz.sh)
 #   libcxx    the libcxx preset: clang with libc++ (scripts/test_libcxx.sh)
 #   bench     the release programs and GNU time (bench/run.sh)
@@ -31,9 +33,10 @@ for group in "$@"; do
     release) packages+=("${release[@]}") ;;
     format) packages+=(clang-format) ;;
     # wine's recommends would add a desktop's worth of packages. The zip
-    # check needs mandoc and col for the manual pages, unzip to look inside.
+    # check needs mandoc and col for the manual pages, unzip to look inside;
+    # the screen tests the release build's harness, libvterm.
     windows)
-      packages+=("${base[@]}" mandoc bsdextrautils unzip)
+      packages+=("${release[@]}" pkg-config libvterm-dev mandoc bsdextrautils unzip)
       plain+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;
     # g++ -m16 for KVL.COM, DOSBox to run it; mandoc and col for the
     # package's manual pages, unzip to look inside it.

@@ -2,14 +2,17 @@
 # Builds KVL.COM (the dos preset: g++ -m16 for a 386, the tiny model) with
 # the DOS programs its tests use, and runs those tests under headless
 # DOSBox: DOSBox's own COMMAND.COM and DIR as the lister, screens from
-# dumps of video memory, the package unzipped and run. Only this script
-# installs the DOS build's packages.
+# dumps of video memory, the package unzipped and run. The test program
+# that starts DOSBox is a host program: the release build makes it. Only
+# this script installs the DOS build's packages.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 source scripts/jobs.sh
 scripts/setup.sh dos
+cmake --preset release >/dev/null
+cmake --build --preset release --target dosbox_tests -j"$KVL_JOBS"
 cmake --preset dos >/dev/null
 cmake --build --preset dos -j"$KVL_JOBS"
 ctest --preset dos -j"$KVL_JOBS"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds kvl.exe and kvlcmd.exe with mingw-w64, runs their tests under wine
 # in a prefix of the build's own (build/windows/wine-prefix), and checks the
-# ZIP package. The screen tests use the release build's terminal harness:
-# run scripts/test.sh, which builds that first.
+# ZIP package. The screen tests run the release build's terminal harness
+# (wine_console_tests), which this script builds first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 source scripts/jobs.sh
 scripts/setup.sh windows
+cmake --preset release >/dev/null
+cmake --build --preset release --target wine_console_tests -j"$KVL_JOBS"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$KVL_JOBS"
 # The prefix's server is kept between wine processes; whatever happens, it

@@ -31,18 +31,14 @@ kvl_test_program(e2e RUNS_KVL
 target_compile_definitions(e2e_tests PRIVATE LISTER_BINARY="$<TARGET_FILE:lister>")
 add_dependencies(e2e_tests lister)
 
-# The screens of kvl.exe in a terminal, through the terminal harness of the
-# host's own build (the release preset's, which the test command builds
-# first): wine draws the console in the harness's pseudo-terminal.
-set(KVL_TERMINAL_TESTS ${CMAKE_SOURCE_DIR}/build/release/tests/terminal_tests
-    CACHE FILEPATH "The host build's terminal test program, which checks kvl.exe's screens")
-if(EXISTS ${KVL_TERMINAL_TESTS})
-  add_test(NAME WineConsole.screens COMMAND ${KVL_TERMINAL_TESTS} --gtest_filter=WineConsole.*)
-  set_tests_properties(WineConsole.screens PROPERTIES
-    FIXTURES_REQUIRED wine_prefix
-    ENVIRONMENT "KVL_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};KVL_WINDOWS_KVL=$<TARGET_FILE:kvl>;KVL_WINDOWS_LAUNCHER=$<TARGET_FILE:launcher>;KVL_WINDOWS_LISTER=$<TARGET_FILE:lister>"
-    # A skip (the variables not passed) must not pass for a check.
-    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-else()
-  message(STATUS "No ${KVL_TERMINAL_TESTS}: build the release preset first for kvl.exe's screen tests")
-endif()
+# The screens of kvl.exe in a terminal, through the host build's terminal
+# harness (wine_console_tests, tests/posix_tests.cmake): wine draws the
+# console in the harness's pseudo-terminal.
+include(${PROJECT_SOURCE_DIR}/cmake/host_build.cmake)
+kvl_host_build_program(KVL_WINE_CONSOLE_TESTS wine_console_tests tests/wine_console_tests)
+add_test(NAME WineConsole.screens COMMAND ${KVL_WINE_CONSOLE_TESTS})
+set_tests_properties(WineConsole.screens PROPERTIES
+  FIXTURES_REQUIRED "wine_prefix;host_program.wine_console_tests"
+  ENVIRONMENT "KVL_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};KVL_WINDOWS_KVL=$<TARGET_FILE:kvl>;KVL_WINDOWS_LAUNCHER=$<TARGET_FILE:launcher>;KVL_WINDOWS_LISTER=$<TARGET_FILE:lister>"
+  # A skip (the variables not passed) must not pass for a check.
+  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
