@@ -2,6 +2,26 @@
 # (terminfo, loaded with dlopen only when kvl draws on a terminal), both
 # programs, and the install rules and Debian package.
 
+# The C++ and GCC run-time libraries linked in: both programs start faster
+# without loading them. A program linked wholly static (target property
+# KVL_STATIC_PIE) has them anyway, and GCC links it dynamically again when
+# they are asked for on their own.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(kvl_not_static_pie "$<NOT:$<BOOL:$<TARGET_PROPERTY:KVL_STATIC_PIE>>>")
+  add_link_options("$<${kvl_not_static_pie}:-static-libstdc++>"
+                   "$<${kvl_not_static_pie}:-static-libgcc>")
+endif()
+# Smaller programs that load with fewer relocations: unused functions and
+# data left out, relative relocations packed where the toolchain can. PIE and
+# RELRO stay as they are.
+include(CheckLinkerFlag)
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(LINKER:--gc-sections LINKER:-O1 LINKER:--as-needed)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" KVL_HAS_PACKED_RELOCATIONS)
+if(KVL_HAS_PACKED_RELOCATIONS)
+  add_link_options(LINKER:-z,pack-relative-relocs)
+endif()
+
 find_path(TERM_INCLUDE_DIR term.h PATH_SUFFIXES ncurses REQUIRED)
 set(KVL_TERMINFO_LIBRARY "libtinfo.so.6" CACHE STRING "The terminfo library kvl loads")
 
@@ -45,7 +65,6 @@ endfunction()
 # dynamic: it loads terminfo with dlopen. Not with the sanitizers, whose
 # run-times are shared libraries, nor with another compiler than GCC, whose
 # C++ library may not come as an archive.
-include(CheckLinkerFlag)
 check_linker_flag(CXX "-static-pie" KVL_HAS_STATIC_PIE)
 if(KVL_HAS_STATIC_PIE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT KVL_SANITIZE)
   set(KVL_STATIC_INTERPRETER ON)
