@@ -1,12 +1,19 @@
 #pragma once
 // Every place that raises a failure, with its fixed code position: the
 // "0000:XXXX" of the last-resort message. Each place has its own value, so
-// that a message tells where it came from; the numbers never change.
+// that a message tells where it came from; the numbers never change, and a
+// value no longer raised is kept as retired, never given to a new place.
 //
 // Only a failure raised while the trap is spent is ever shown, and the
 // spent trap only closes the run's files: the positions marked "shown" are
 // the ones a user can meet. The others reach the armed trap, which does
 // not look at them.
+//
+// A new place: a value no other place uses, as a line in the enum (next to
+// its group) and a case in is_registered() at the end. Two places with one
+// value do not compile ("duplicate case value"), nor does a place left out
+// of is_registered() (-Wswitch, an error with -Werror). Values from 0xF000
+// up are the unit tests' fake System's (tests/support/fake_system.h).
 
 #include <cstdint>
 
@@ -16,7 +23,6 @@ enum class RaisePosition : std::uint16_t {
   // The path check.
   PathCheckNoSuchDrive = 0x0010,
   PathCheckMalformed = 0x0011,
-  PathCheckNoCurrentDirectory = 0x0012,  // no longer raised: the full path carries the directory
   PathCheckNothingFound = 0x0013,
   // The listing capture.
   ListingCommandTooLong = 0x0020,
@@ -67,9 +73,11 @@ enum class RaisePosition : std::uint16_t {
   // A host's entry search: a directory listed that can't be read.
   ListDirectoryUnreadable = 0x0120,
   ListDirectoryReadError = 0x0121,
-  ListNameUnreadable = 0x0122,  // one name, without wildcards, that can't be looked up
   // A host's path walk: an error other than "no such entry" on the way.
   SearchWalkError = 0x0122,
+  // A host's entry search: one name, without wildcards, that can't be
+  // looked up.
+  ListNameUnreadable = 0x0123,
   // The listing capture: the interpreter exited, but Ctrl-C or Ctrl-\ was
   // typed while it ran, or what it started was still running.
   ListingInterpreterInterrupted = 0x0140,
@@ -78,19 +86,57 @@ enum class RaisePosition : std::uint16_t {
   // interpreter's group for the terminal's interrupts can't be started.
   SpawnGroupWatcher = 0x0142,
 
-  // 0xF000 and up: the unit tests' fake System (tests/support/fake_system).
-  FakeRead = 0xF001,
-  FakeWrite = 0xF002,     // shown
-  FakeDiskFull = 0xF003,  // shown
-  FakeClose = 0xF004,     // shown
-  FakeRunProgram = 0xF005,
-  FakeOpenForReading = 0xF006,
-  FakeReadNotFound = 0xF007,
-  FakeOpenForWriting = 0xF008,
-  FakeDelete = 0xF009,
-  FakeDeleteNotFound = 0xF00A,
-  FakeFindEntries = 0xF00B,
-  FakeLockDirectory = 0xF00C,
+  // Retired: no longer raised, kept so that no new place takes the value.
+  // The full path carries the directory.
+  RetiredPathCheckNoCurrentDirectory = 0x0012,
 };
+
+// Compiled with every user of this header, for its two compile-time checks
+// (see the top); it has no other use.
+constexpr bool is_registered(RaisePosition position) {
+  switch (position) {
+    case RaisePosition::PathCheckNoSuchDrive:
+    case RaisePosition::PathCheckMalformed:
+    case RaisePosition::PathCheckNothingFound:
+    case RaisePosition::ListingCommandTooLong:
+    case RaisePosition::ListingCaptureOther:
+    case RaisePosition::ListingInterpreterKilled:
+    case RaisePosition::EntryReadPastEnd:
+    case RaisePosition::SpentTrapOther:
+    case RaisePosition::RunOther:
+    case RaisePosition::KvlcmdOther:
+    case RaisePosition::KvlcmdRedirection:
+    case RaisePosition::FileRead:
+    case RaisePosition::FileWrite:
+    case RaisePosition::FileClose:
+    case RaisePosition::ReadDirectoryMissing:
+    case RaisePosition::ReadNotFound:
+    case RaisePosition::ReadOpenError:
+    case RaisePosition::ReadIsDirectory:
+    case RaisePosition::WriteDirectoryMissing:
+    case RaisePosition::WriteOpenError:
+    case RaisePosition::DeleteDirectoryMissing:
+    case RaisePosition::DeleteNotFound:
+    case RaisePosition::DeleteError:
+    case RaisePosition::ReadIsDevice:
+    case RaisePosition::DeleteIsDirectory:
+    case RaisePosition::SpawnAttributes:
+    case RaisePosition::SpawnNoMemory:
+    case RaisePosition::SpawnNotFound:
+    case RaisePosition::SpawnFailed:
+    case RaisePosition::LockOpenError:
+    case RaisePosition::LockHeldByOuterRun:
+    case RaisePosition::SpawnMemoryBack:
+    case RaisePosition::ListDirectoryUnreadable:
+    case RaisePosition::ListDirectoryReadError:
+    case RaisePosition::SearchWalkError:
+    case RaisePosition::ListNameUnreadable:
+    case RaisePosition::ListingInterpreterInterrupted:
+    case RaisePosition::ListingInterpreterLeftRunning:
+    case RaisePosition::SpawnGroupWatcher:
+    case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;
+  }
+  return false;
+}
 
 }  // namespace kvl

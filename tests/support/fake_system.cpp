@@ -24,7 +24,7 @@ class FakeFile : public File {
   ~FakeFile() override { release(); }
 
   std::size_t read(char* data, std::size_t size) override {
-    system_.check(FakeOp::Read, RaisePosition::FakeRead);
+    system_.check(FakeOp::Read, fake_position::kRead);
     system_.largest_read_asked = std::max(system_.largest_read_asked, size);
     const std::string& content = system_.files[name_];
     std::size_t n = std::min(size, content.size() - std::min(position_, content.size()));
@@ -34,13 +34,13 @@ class FakeFile : public File {
   }
 
   void write(const char* data, std::size_t size) override {
-    system_.check(FakeOp::Write, RaisePosition::FakeWrite);
+    system_.check(FakeOp::Write, fake_position::kWrite);
     system_.largest_write = std::max(system_.largest_write, size);
     std::string& content = system_.files[name_];
     if (system_.disk_room && *system_.disk_room < size) {
       content.append(data, *system_.disk_room);
       *system_.disk_room = 0;
-      raise_failure(FailureKind::DiskFull, RaisePosition::FakeDiskFull);
+      raise_failure(FailureKind::DiskFull, fake_position::kDiskFull);
     }
     if (system_.disk_room) *system_.disk_room -= size;
     content.append(data, size);
@@ -49,7 +49,7 @@ class FakeFile : public File {
   void close() override {
     if (!open_) return;
     release();
-    system_.check(FakeOp::Close, RaisePosition::FakeClose);
+    system_.check(FakeOp::Close, fake_position::kClose);
   }
 
  private:
@@ -91,7 +91,7 @@ void FakeSystem::check(FakeOp op, RaisePosition position) {
 
 ProgramEnd FakeSystem::run_program(const std::string& program,
                                    const std::vector<std::string>& arguments) {
-  check(FakeOp::RunProgram, RaisePosition::FakeRunProgram);
+  check(FakeOp::RunProgram, fake_position::kRunProgram);
   started.push_back(arguments);
   started.back().insert(started.back().begin(), program);
   if (child) child(*this, arguments);
@@ -113,28 +113,28 @@ std::string FakeSystem::key_of(const SearchPath& path) {
 void FakeSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
   std::string key = key_of(path);
   searches.push_back(key);
-  check(FakeOp::FindEntries, RaisePosition::FakeFindEntries);
+  check(FakeOp::FindEntries, fake_position::kFindEntries);
   auto it = search_results.find(key);
   if (it == search_results.end()) return;
   for (const DosEntry& entry : it->second) visitor.visit(entry);
 }
 
 std::unique_ptr<File> FakeSystem::open_for_reading(std::string_view name) {
-  check(FakeOp::OpenForReading, RaisePosition::FakeOpenForReading);
+  check(FakeOp::OpenForReading, fake_position::kOpenForReading);
   auto it = files.find(std::string(name));
-  if (it == files.end()) raise_failure(FailureKind::FileNotFound, RaisePosition::FakeReadNotFound);
+  if (it == files.end()) raise_failure(FailureKind::FileNotFound, fake_position::kReadNotFound);
   return std::make_unique<FakeFile>(*this, it->first);
 }
 
 std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
-  check(FakeOp::OpenForWriting, RaisePosition::FakeOpenForWriting);
+  check(FakeOp::OpenForWriting, fake_position::kOpenForWriting);
   std::string exact(name);
   files[exact].clear();
   return std::make_unique<FakeFile>(*this, exact);
 }
 
 std::unique_ptr<File> FakeSystem::open_typed_for_writing(std::string_view name) {
-  check(FakeOp::OpenForWriting, RaisePosition::FakeOpenForWriting);
+  check(FakeOp::OpenForWriting, fake_position::kOpenForWriting);
   std::string resolved(name);
   if (files.count(upper(name)) > 0) {
     resolved = upper(name);
@@ -151,10 +151,9 @@ std::unique_ptr<File> FakeSystem::open_typed_for_writing(std::string_view name) 
 }
 
 std::optional<Failure> FakeSystem::try_delete_file(std::string_view name) {
-  if (std::optional<Failure> due = due_failure(FakeOp::Delete, RaisePosition::FakeDelete))
-    return due;
+  if (std::optional<Failure> due = due_failure(FakeOp::Delete, fake_position::kDelete)) return due;
   if (files.erase(std::string(name)) == 0)
-    return Failure(FailureKind::FileNotFound, RaisePosition::FakeDeleteNotFound);
+    return Failure(FailureKind::FileNotFound, fake_position::kDeleteNotFound);
   return std::nullopt;
 }
 
@@ -172,7 +171,7 @@ class FakeLock : public Lock {
 }  // namespace
 
 std::unique_ptr<Lock> FakeSystem::lock_current_directory() {
-  check(FakeOp::LockDirectory, RaisePosition::FakeLockDirectory);
+  check(FakeOp::LockDirectory, fake_position::kLockDirectory);
   ++locks_taken;
   if (lock_refused) return nullptr;
   return std::make_unique<FakeLock>(lock_held);

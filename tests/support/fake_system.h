@@ -14,6 +14,24 @@
 
 namespace kvl {
 
+// The fake System's raise positions: from 0xF000 up, where no place of the
+// programs has one (platform/raise_position.h). Those marked "shown" appear
+// in the tests' last-resort messages.
+namespace fake_position {
+inline constexpr RaisePosition kRead{0xF001};
+inline constexpr RaisePosition kWrite{0xF002};     // shown
+inline constexpr RaisePosition kDiskFull{0xF003};  // shown
+inline constexpr RaisePosition kClose{0xF004};     // shown
+inline constexpr RaisePosition kRunProgram{0xF005};
+inline constexpr RaisePosition kOpenForReading{0xF006};
+inline constexpr RaisePosition kReadNotFound{0xF007};
+inline constexpr RaisePosition kOpenForWriting{0xF008};
+inline constexpr RaisePosition kDelete{0xF009};
+inline constexpr RaisePosition kDeleteNotFound{0xF00A};
+inline constexpr RaisePosition kFindEntries{0xF00B};
+inline constexpr RaisePosition kLockDirectory{0xF00C};
+}  // namespace fake_position
+
 enum class FakeOp {
   OpenForReading,
   OpenForWriting,
