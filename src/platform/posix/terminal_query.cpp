@@ -17,10 +17,6 @@ namespace kvl {
 
 namespace {
 
-constexpr int kReplyTimeoutMs = 200;
-// How long a late answer is still waited for, to be read and dropped.
-constexpr int kLateReplyMs = 1000;
-
 // Input without echo, byte by byte; the old settings come back at scope end.
 // ISIG is off too, so that a Ctrl-C typed meanwhile is a byte and cannot end
 // the program with echo left off.
@@ -141,7 +137,7 @@ std::optional<CursorPosition> parse_cursor_reply(std::string_view reply) {
   return CursorPosition{clamp(numbers[0], 1, 25), clamp(numbers[1], 1, 80)};
 }
 
-std::optional<CursorPosition> query_terminal_cursor(std::string_view request) {
+std::optional<CursorPosition> query_terminal_cursor(std::string_view request, ReplyWait wait) {
   if (request.empty()) return std::nullopt;
   Descriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!tty.valid() || !is_foreground_on_controlling_terminal(STDOUT_FILENO)) return std::nullopt;
@@ -166,7 +162,7 @@ std::optional<CursorPosition> query_terminal_cursor(std::string_view request) {
   std::string typed;
   std::string reply;  // what can still be the start of the answer
   while (reply.empty() || reply.back() != 'R') {
-    const long long left = asked + kLateReplyMs - now_ms();
+    const long long left = asked + wait.late_ms - now_ms();
     pollfd waiting{tty.get(), POLLIN, 0};
     const int ready = left <= 0 ? 0 : ::poll(&waiting, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
@@ -184,7 +180,7 @@ std::optional<CursorPosition> query_terminal_cursor(std::string_view request) {
     }
   }
   if (!typed.empty()) give_back(tty.get(), typed);
-  if (now_ms() - asked > kReplyTimeoutMs) return std::nullopt;
+  if (now_ms() - asked >= wait.in_time_ms) return std::nullopt;
   return parse_cursor_reply(reply);
 }
 

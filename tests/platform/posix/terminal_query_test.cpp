@@ -169,34 +169,40 @@ std::string left_to_read() {
 // before it: a late answer is read all the same, never left for the next
 // reader (a shell would take it as typed), and the keys stay for that
 // reader, in the order typed. An answer in time after a key still counts.
+// "Late" and "in time" are set by the wait each case asks with, not by the
+// clock: every answer is late with 0 ms in time, none with 10 s.
 TEST(TerminalQuery, ALateAnswerIsReadAndTypedKeysStay) {
+  constexpr ReplyWait kAllLate{.in_time_ms = 0, .late_ms = 10000};
+  constexpr ReplyWait kAllInTime{.in_time_ms = 10000, .late_ms = 10000};
+  // No answer at all: the keys are given back once the late wait is over.
+  constexpr ReplyWait kShortLate{.in_time_ms = 0, .late_ms = 300};
   const struct {
     const char* typed;
-    int after_ms;
     const char* then;  // typed once `typed` has been read
-    int then_ms;
+    ReplyWait wait;
     const char* report;
   } cases[] = {
-      {"\x1b[7;12R", 300, "", 0, "none left: restored"},
-      {"ab", 50, "", 0, "none left:ab restored"},
-      {"k", 0, "\x1b[7;1R", 300, "none left:k restored"},
-      {"k", 0, "\x1b[7;1R", 0, "7,1 left:k restored"},
-      {"\x1b", 0, "[A\x1b[7;1R", 300, "none left:\x1b[A restored"},
-      {"\x1b[1", 0, "x\x1b[3;4R", 0, "3,4 left:\x1b[1x restored"},
+      {"\x1b[7;12R", "", kAllLate, "none left: restored"},
+      {"ab", "", kShortLate, "none left:ab restored"},
+      {"k", "\x1b[7;1R", kAllLate, "none left:k restored"},
+      {"k", "\x1b[7;1R", kAllInTime, "7,1 left:k restored"},
+      {"\x1b", "[A\x1b[7;1R", kAllLate, "none left:\x1b[A restored"},
+      {"\x1b[1", "x\x1b[3;4R", kAllInTime, "3,4 left:\x1b[1x restored"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
-    Pty pty([] {
-      std::string asked = query_report();  // first, then what is left
-      return asked + " " + left_to_read();
+    const ReplyWait wait = c.wait;
+    Pty pty([wait] {
+      std::optional<CursorPosition> position = query_terminal_cursor("\x1b[6n", wait);
+      return (position ? std::to_string(position->row) + "," + std::to_string(position->column)
+                       : std::string("none")) +
+             " " + left_to_read();
     });
     ASSERT_TRUE(pty.started());
     EXPECT_EQ(pty.received(4), "\x1b[6n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
     pty.type(c.typed);
     if (*c.then != '\0') {
       ASSERT_TRUE(pty.comes_true([&] { return pty.input_waiting() == 0; }));
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.then_ms));
       pty.type(c.then);
     }
     EXPECT_EQ(pty.report(), c.report);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "platform/failure.h"
@@ -35,32 +34,55 @@ TEST_F(DirectoryLockTest, EverySpellingOfADirectoryNamesOneLock) {
       << "a mutex name holds no \\ after its namespace";
 }
 
-// A second run in the directory waits until the first one's lock is gone;
-// a run in another directory does not.
+// Whether another run could take the lock named `name` now: asked from a
+// thread of its own, as a mutex is its owner thread's.
+bool lock_free(const std::wstring& name) {
+  bool free = false;
+  std::thread probe([&] {
+    HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    if (mutex == nullptr) {
+      free = true;
+      return;
+    }
+    const DWORD waited = ::WaitForSingleObject(mutex, 0);
+    free = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    if (free) ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+  });
+  probe.join();
+  return free;
+}
+
+// While a run holds its directory's lock, a second run there waits for it
+// and gets it once the first lets go; a run in another directory does not
+// wait.
 TEST_F(DirectoryLockTest, ASecondRunWaitsForTheFirst) {
   directory(L"OTHER");
+  const std::wstring name = directory_lock_name(root_.wstring());
   WindowsSystem system;
   std::unique_ptr<Lock> first = system.lock_current_directory();
   ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(lock_free(name));
 
   std::atomic<bool> other_held{false};
-  std::atomic<bool> second_held{false};
+  std::atomic<bool> released{false};
+  std::atomic<bool> second_held_after_release{false};
   // A mutex is its owner thread's: the other runs are other threads.
   std::thread other([&] {
     std::unique_ptr<Lock> lock = lock_directory(path(L"OTHER").wstring());
     other_held = lock != nullptr;
   });
-  std::thread second([&] {
-    std::unique_ptr<Lock> lock = lock_directory(root_.wstring());
-    second_held = lock != nullptr;
-  });
   other.join();
   EXPECT_TRUE(other_held);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(second_held);
+  std::thread second([&] {
+    std::unique_ptr<Lock> lock = lock_directory(root_.wstring());
+    second_held_after_release = lock != nullptr && released;
+  });
+  released = true;
   first.reset();
   second.join();
-  EXPECT_TRUE(second_held);
+  EXPECT_TRUE(second_held_after_release);
+  EXPECT_TRUE(lock_free(name));
 }
 
 // A lock held by a run that this one does not run under is waited for,
