@@ -256,6 +256,18 @@ std::string many_arj_lines() {
 const std::string kArj = kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\DOCS"));
 const std::string kArjLzh = kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\PACK"));
 
+// Where a failure is made, whatever the hosts' buffer sizes: the listing as
+// type pass `n` opened it (from 1), and DIRS.KVL.
+FakePoint pass(int n) { return FakePoint{"DIRS.LST", n}; }
+const FakePoint kDirsKvl{"DIRS.KVL"};
+
+// `op` fails with `kind` at `point` once `skip` calls there succeeded, for
+// `times` calls (0: every later one).
+void fail_on(Machine& m, FakePoint point, FakeOp op, FailureKind kind, int skip = 0,
+             int times = 0) {
+  m.system.fail_at(op, kind, std::move(point), skip, times);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, RunFailureTest,
     ::testing::Values(
@@ -308,23 +320,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "", true, 1},
         FailureCase{"blanks_only_rest", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.listing = kListing + "   "; }, kArj, true, 1},
+        FailureCase{"reopen_fails_at_pass_3", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) {
+                      fail_on(m, pass(3), FakeOp::OpenForReading, FailureKind::FileNotFound);
+                    },
+                    kArjLzh, true, 2},
         FailureCase{
-            "reopen_fails_at_pass_3", "C:\\PCB\\PCBUTIL",
-            [](Machine& m) { m.system.fail(FakeOp::OpenForReading, FailureKind::FileNotFound, 2); },
-            kArjLzh, true, 2},
-        FailureCase{"read_error_in_pass_3", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 4); },
-                    kArjLzh, true, 3},
+            "read_error_in_pass_3", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { fail_on(m, pass(3), FakeOp::Read, FailureKind::DeviceIoError); },
+            kArjLzh, true, 3},
         FailureCase{"read_error_at_the_first_read", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) {
                       m.system.fail(FakeOp::Read, FailureKind::DeviceIoError);
                       m.system.files["DIRS.KVL"] = "earlier";
                     },
                     "", true, 1},
-        FailureCase{
-            "drive_not_ready_at_a_reopening", "C:\\PCB\\PCBUTIL",
-            [](Machine& m) { m.system.fail(FakeOp::OpenForReading, FailureKind::DiskNotReady, 4); },
-            kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\NEWS")), true, 4},
+        FailureCase{"drive_not_ready_at_a_reopening", "C:\\PCB\\PCBUTIL",
+                    [](Machine& m) {
+                      fail_on(m, pass(5), FakeOp::OpenForReading, FailureKind::DiskNotReady);
+                    },
+                    kListFile.substr(0, kListFile.find("C:\\PCB\\PCBUTIL\\NEWS")), true, 4},
         FailureCase{"write_error_during_a_pass", kLongTarget,
                     [](Machine& m) {
                       many_arj_entries(m);
@@ -342,11 +357,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "", true, 5},
         FailureCase{"disk_full_cuts_the_last_line", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.disk_room = 30; }, kListFile.substr(0, 30), true, 5},
-        // The sixth close: DIRS.KVL at the end of the run (a quota, a
-        // network file system): not "Done".
-        FailureCase{"list_file_close_fails", "C:\\PCB\\PCBUTIL",
-                    [](Machine& m) { m.system.fail(FakeOp::Close, FailureKind::DiskFull, 5, 1); },
-                    kListFile, true, 5},
+        // DIRS.KVL's close at the end of the run (a quota, a network file
+        // system): not "Done".
+        FailureCase{
+            "list_file_close_fails", "C:\\PCB\\PCBUTIL",
+            [](Machine& m) { fail_on(m, kDirsKvl, FakeOp::Close, FailureKind::DiskFull, 0, 1); },
+            kListFile, true, 5},
         FailureCase{"no_listing_left_to_delete", "C:\\PCB\\PCBUTIL",
                     [](Machine& m) { m.system.fail(FakeOp::Delete, FailureKind::FileNotFound, 1); },
                     kListFile, true, 5},
@@ -358,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
   // A read error in the ZIP pass, then the end step's closes: of DIRS.LST
-  // (the third close of all), of DIRS.KVL with its pending lines.
+  // (as the ZIP pass opened it), of DIRS.KVL with its pending lines.
   struct Case {
     bool input_terminal;
     bool output_terminal;
@@ -387,9 +403,9 @@ TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
     Machine m;
     m.system.stdin_terminal = c.input_terminal;
     m.system.stdout_terminal = c.output_terminal;
-    m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 4);
+    fail_on(m, pass(3), FakeOp::Read, FailureKind::DeviceIoError);
     if (c.list_write_fails) m.system.fail(FakeOp::Write, FailureKind::DiskFull);
-    if (c.listing_close_fails) m.system.fail(FakeOp::Close, FailureKind::DeviceIoError, 2, 1);
+    if (c.listing_close_fails) fail_on(m, pass(3), FakeOp::Close, FailureKind::DeviceIoError);
     EXPECT_EQ(m.run("C:\\PCB\\PCBUTIL"), 1);
     EXPECT_TRUE(m.system.output.ends_with(failure_screen("C:\\PCB\\PCBUTIL") + c.messages))
         << m.system.output;
@@ -439,7 +455,7 @@ TEST(RunSequence, AFailureWhileTheFailureScreenIsDrawnGivesTheLastResortMessage)
   Machine m;
   m.system.stdin_terminal = true;
   m.system.stdout_terminal = true;
-  m.system.fail(FakeOp::Read, FailureKind::DeviceIoError, 2);  // in the LZH pass
+  fail_on(m, pass(2), FakeOp::Read, FailureKind::DeviceIoError);  // in the LZH pass
   Console console(m.system, std::make_unique<DisplayOutOfMemoryAtTheFailureLine>());
   EXPECT_EQ(kvl::run(m.system, console, "C:\\PCB\\PCBUTIL"), kExitFailed);
   EXPECT_EQ(m.system.output,

@@ -18,13 +18,14 @@ std::string upper(std::string_view text) {
 
 class FakeFile : public File {
  public:
-  FakeFile(FakeSystem& system, std::string name) : system_(system), name_(std::move(name)) {
+  FakeFile(FakeSystem& system, std::string name, int opening)
+      : system_(system), name_(std::move(name)), opening_(opening) {
     ++system_.open_files_;
   }
   ~FakeFile() override { release(); }
 
   std::size_t read(char* data, std::size_t size) override {
-    system_.check(FakeOp::Read, fake_position::kRead);
+    system_.check(FakeOp::Read, fake_position::kRead, name_, opening_);
     system_.largest_read_asked = std::max(system_.largest_read_asked, size);
     const std::string& content = system_.files[name_];
     std::size_t n = std::min(size, content.size() - std::min(position_, content.size()));
@@ -34,7 +35,7 @@ class FakeFile : public File {
   }
 
   void write(const char* data, std::size_t size) override {
-    system_.check(FakeOp::Write, fake_position::kWrite);
+    system_.check(FakeOp::Write, fake_position::kWrite, name_, opening_);
     system_.largest_write = std::max(system_.largest_write, size);
     std::string& content = system_.files[name_];
     if (system_.disk_room && *system_.disk_room < size) {
@@ -49,7 +50,7 @@ class FakeFile : public File {
   void close() override {
     if (!open_) return;
     release();
-    system_.check(FakeOp::Close, fake_position::kClose);
+    system_.check(FakeOp::Close, fake_position::kClose, name_, opening_);
   }
 
  private:
@@ -62,12 +63,17 @@ class FakeFile : public File {
 
   FakeSystem& system_;
   std::string name_;
+  int opening_;
   std::size_t position_ = 0;
   bool open_ = true;
 };
 
 void FakeSystem::fail(FakeOp op, FailureKind kind, int skip, int times) {
-  rules_[op] = Rule{kind, skip, times};
+  rules_[op] = Rule{kind, skip, times, std::nullopt};
+}
+
+void FakeSystem::fail_at(FakeOp op, FailureKind kind, FakePoint point, int skip, int times) {
+  rules_[op] = Rule{kind, skip, times, std::move(point)};
 }
 
 int FakeSystem::calls(FakeOp op) const {
@@ -75,18 +81,24 @@ int FakeSystem::calls(FakeOp op) const {
   return it == calls_.end() ? 0 : it->second;
 }
 
-std::optional<Failure> FakeSystem::due_failure(FakeOp op, RaisePosition position) {
+std::optional<Failure> FakeSystem::due_failure(FakeOp op, RaisePosition position,
+                                               std::string_view name, int opening) {
   int made = calls_[op]++;
   auto it = rules_.find(op);
   if (it == rules_.end()) return std::nullopt;
-  const Rule& rule = it->second;
+  Rule& rule = it->second;
+  if (rule.point) {
+    if (rule.point->file != name) return std::nullopt;
+    if (rule.point->opening != 0 && rule.point->opening != opening) return std::nullopt;
+    made = rule.calls_at_point++;
+  }
   if (made < rule.skip) return std::nullopt;
   if (rule.times != 0 && made >= rule.skip + rule.times) return std::nullopt;
   return Failure(rule.kind, position);
 }
 
-void FakeSystem::check(FakeOp op, RaisePosition position) {
-  if (std::optional<Failure> due = due_failure(op, position)) raise_failure(*due);
+void FakeSystem::check(FakeOp op, RaisePosition position, std::string_view name, int opening) {
+  if (std::optional<Failure> due = due_failure(op, position, name, opening)) raise_failure(*due);
 }
 
 ProgramEnd FakeSystem::run_program(const std::string& program,
@@ -120,21 +132,22 @@ void FakeSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
 }
 
 std::unique_ptr<File> FakeSystem::open_for_reading(std::string_view name) {
-  check(FakeOp::OpenForReading, fake_position::kOpenForReading);
+  const int opening = opened(name);
+  check(FakeOp::OpenForReading, fake_position::kOpenForReading, name, opening);
   auto it = files.find(std::string(name));
   if (it == files.end()) raise_failure(FailureKind::FileNotFound, fake_position::kReadNotFound);
-  return std::make_unique<FakeFile>(*this, it->first);
+  return std::make_unique<FakeFile>(*this, it->first, opening);
 }
 
 std::unique_ptr<File> FakeSystem::open_for_writing(std::string_view name) {
-  check(FakeOp::OpenForWriting, fake_position::kOpenForWriting);
+  const int opening = opened(name);
+  check(FakeOp::OpenForWriting, fake_position::kOpenForWriting, name, opening);
   std::string exact(name);
   files[exact].clear();
-  return std::make_unique<FakeFile>(*this, exact);
+  return std::make_unique<FakeFile>(*this, exact, opening);
 }
 
 std::unique_ptr<File> FakeSystem::open_typed_for_writing(std::string_view name) {
-  check(FakeOp::OpenForWriting, fake_position::kOpenForWriting);
   std::string resolved(name);
   if (files.count(upper(name)) > 0) {
     resolved = upper(name);
@@ -146,12 +159,15 @@ std::unique_ptr<File> FakeSystem::open_typed_for_writing(std::string_view name) 
       }
     }
   }
+  const int opening = opened(resolved);
+  check(FakeOp::OpenForWriting, fake_position::kOpenForWriting, resolved, opening);
   files[resolved].clear();
-  return std::make_unique<FakeFile>(*this, resolved);
+  return std::make_unique<FakeFile>(*this, resolved, opening);
 }
 
 std::optional<Failure> FakeSystem::try_delete_file(std::string_view name) {
-  if (std::optional<Failure> due = due_failure(FakeOp::Delete, fake_position::kDelete)) return due;
+  if (std::optional<Failure> due = due_failure(FakeOp::Delete, fake_position::kDelete, name))
+    return due;
   if (files.erase(std::string(name)) == 0)
     return Failure(FailureKind::FileNotFound, fake_position::kDeleteNotFound);
   return std::nullopt;

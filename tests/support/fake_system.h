@@ -44,11 +44,23 @@ enum class FakeOp {
   LockDirectory,
 };
 
+// A point of the run named by its own files, not by how many calls of an
+// operation came before (which the hosts' buffer sizes decide): the calls
+// on the file `file` and, with `opening` N, only on it as opened the Nth
+// time, from 1. Each type pass opens the listing anew: the first read of
+// DIRS.LST's third opening is the ZIP pass's first read.
+struct FakePoint {
+  std::string file;
+  int opening = 0;
+};
+
 class FakeSystem : public System {
  public:
   // The operation fails with `kind` once `skip` calls of it have succeeded;
   // it goes on failing (`times` calls, 0 for every later call).
   void fail(FakeOp op, FailureKind kind, int skip = 0, int times = 0);
+  // The same, counting only the calls at `point`.
+  void fail_at(FakeOp op, FailureKind kind, FakePoint point, int skip = 0, int times = 0);
   int calls(FakeOp op) const;
 
   // Files of the current directory, by exact name: the run's own files are
@@ -132,10 +144,12 @@ class FakeSystem : public System {
     ++keys_waited;
   }
 
-  // Raises when a failure is due for `op`; counts the call otherwise.
-  void check(FakeOp op, RaisePosition position);
-  // The failure due for `op` now, if any; counts the call.
-  std::optional<Failure> due_failure(FakeOp op, RaisePosition position);
+  // Raises when a failure is due for `op` on the file `name` as opened the
+  // `opening`th time (none: not a file's); counts the call otherwise.
+  void check(FakeOp op, RaisePosition position, std::string_view name = {}, int opening = 0);
+  // The failure due for that call now, if any; counts the call.
+  std::optional<Failure> due_failure(FakeOp op, RaisePosition position, std::string_view name = {},
+                                     int opening = 0);
 
  private:
   friend class FakeFile;
@@ -143,9 +157,15 @@ class FakeSystem : public System {
     FailureKind kind;
     int skip;
     int times;
+    std::optional<FakePoint> point;
+    int calls_at_point = 0;
   };
+  // Counts an opening of `name`: its number, from 1.
+  int opened(std::string_view name) { return ++openings_[std::string(name)]; }
+
   std::map<FakeOp, Rule> rules_;
   std::map<FakeOp, int> calls_;
+  std::map<std::string, int> openings_;
   int open_files_ = 0;
 };
 
