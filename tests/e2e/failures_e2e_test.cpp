@@ -194,7 +194,8 @@ TEST_F(KvlFailures, SignalsSentToKvlReachEveryProcessTheInterpreterStarted) {
                                                          : SIGHUP;
       EXPECT_EQ(out.status, 128 + number) << out.output;
       const std::string helper = work.read("helper");
-      ASSERT_FALSE(helper.empty());
+      EXPECT_FALSE(helper.empty()) << "no helper started";
+      if (helper.empty()) continue;
       EXPECT_FALSE(running(helper.substr(0, helper.find('\n')))) << "the helper still runs";
       ::kill(std::stoi(helper), SIGKILL);
     }
@@ -450,7 +451,10 @@ TEST_F(KvlFailures, FaultsNeverEndInACutOrForeignList) {
     for (const char* name : {"DIRS.LST", "DIRS.KVL", "Dirs.Lst", "dirs.lst", "dirs.kvl"})
       std::filesystem::remove_all(work / name);
     if (!fault.done) work.write("DIRS.KVL", "earlier");
-    ASSERT_EQ(run_captured({"/bin/sh", "-c", fault.setup}, work.path()).status, 0);
+    // A case whose setup fails is reported, and the next case still runs.
+    const int setup = run_captured({"/bin/sh", "-c", fault.setup}, work.path()).status;
+    EXPECT_EQ(setup, 0) << "setup: " << fault.setup;
+    if (setup != 0) continue;
     std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "20", kKvl};
     std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
     if (!fault.interpreter.empty()) {

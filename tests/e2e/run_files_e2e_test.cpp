@@ -72,8 +72,9 @@ TEST_F(RunFiles, FifosAndDevicesEndOnTheFailureScreenAtOnce) {
     SCOPED_TRACE(c.name);
     fs::remove(work / "DIRS.KVL");
     fs::remove(work / "DIRS.LST");
-    if (c.list_fifo) {
-      ASSERT_EQ(::mkfifo((work / "DIRS.KVL").c_str(), 0644), 0);
+    if (c.list_fifo && ::mkfifo((work / "DIRS.KVL").c_str(), 0644) != 0) {
+      ADD_FAILURE() << "no FIFO made";
+      continue;
     }
     if (c.script) interpreter(c.script);
     // A run that waits is killed after 10 s rather than holding the suite,
