@@ -12,7 +12,7 @@ cd "$top"
 source scripts/jobs.sh
 scripts/setup.sh dos
 cmake --preset release >/dev/null
-cmake --build --preset release --target dosbox_tests -j"$KVL_JOBS"
+cmake --build --preset release --target dos_test_drivers -j"$KVL_JOBS"
 cmake --preset dos >/dev/null
 cmake --build --preset dos -j"$KVL_JOBS"
 ctest --preset dos -j"$KVL_JOBS"

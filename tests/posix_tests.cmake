@@ -44,6 +44,9 @@ else()
                   "screen tests run are not built")
 endif()
 
-# The host program that runs the DOS build's tests under DOSBox: run by
-# that build's tests only (tests/dosbox), so not registered here.
+# The host programs that run the DOS build's tests (tests/dosbox: under
+# DOSBox): run by that build's tests only, so not registered here.
+# scripts/test_dos.sh builds them all, as dos_test_drivers.
 add_subdirectory(dosbox/driver)
+add_custom_target(dos_test_drivers)
+add_dependencies(dos_test_drivers dosbox_tests)
