@@ -281,16 +281,11 @@ TEST_F(Fixture, FullDiskForTheListFile) {
 namespace kvl::e2e {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A listing that is one line of 1 GiB without CR, read with the address
-// space limited to 256 MiB: the reader keeps only the entry head.
+// space limited to 256 MiB: the reader keeps only the entry head. Not in a
+// sanitized build, whose shadow memory needs a large address space.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(Fixture, GigabyteLineInBoundedMemory) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space";
   work.write_executable("lister",
                         "#!/bin/sh\n"
                         "printf 'A        ZIP' > DIRS.LST\n"
@@ -300,6 +295,7 @@ TEST_F(Fixture, GigabyteLineInBoundedMemory) {
   EXPECT_EQ(out.status, 0) << out.output;
   EXPECT_EQ(work.read("DIRS.KVL"), target() + "\\A.ZIP\r\n");
 }
+#endif
 
 }  // namespace
 }  // namespace kvl::e2e
