@@ -9,8 +9,9 @@
 #   format    the clang-format the format check needs (scripts/check_format.sh)
 #   windows   the cross build and its tests under wine, with the release
 #             build's terminal harness (scripts/test_windows.sh)
-#   dos       KVL.COM and its tests under DOSBox, with the release build's
-#             test program that starts DOSBox (scripts/test_dos.sh)
+#   dos       KVL.COM and its tests under DOSBox and the genuine MS-DOS in
+#             QEMU, with the release build's test programs that start them
+#             (scripts/test_dos.sh)
 #   fuzz      the fuzz preset: clang and its run-times (scripts/fuzz.sh)
 #   libcxx    the libcxx preset: clang with libc++ (scripts/test_libcxx.sh)
 #   bench     the release programs and GNU time (bench/run.sh)
@@ -38,9 +39,11 @@ for group in "$@"; do
     windows)
       packages+=("${release[@]}" pkg-config libvterm-dev mandoc bsdextrautils unzip)
       plain+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;
-    # g++ -m16 for KVL.COM, DOSBox to run it; mandoc and col for the
-    # package's manual pages, unzip to look inside it.
-    dos) packages+=("${release[@]}" g++-multilib dosbox mandoc bsdextrautils unzip) ;;
+    # g++ -m16 for KVL.COM, DOSBox to run it; QEMU, mtools and mkfs.fat for
+    # the genuine MS-DOS and its hard disk; mandoc and col for the package's
+    # manual pages, unzip to look inside it.
+    dos) packages+=("${release[@]}" g++-multilib dosbox qemu-system-x86 mtools dosfstools
+                    mandoc bsdextrautils unzip) ;;
     fuzz) packages+=("${base[@]}" clang libclang-rt-dev) ;;
     libcxx) packages+=("${base[@]}" clang libc++-dev libc++abi-dev) ;;
     bench) packages+=("${release[@]}" time) ;;

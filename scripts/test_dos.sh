@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds KVL.COM (the dos preset: g++ -m16 for a 386, the tiny model) with
 # the DOS programs its tests use, and runs those tests under headless
-# DOSBox: DOSBox's own COMMAND.COM and DIR as the lister, screens from
-# dumps of video memory, the package unzipped and run. The test program
-# that starts DOSBox is a host program: the release build makes it. Only
-# this script installs the DOS build's packages.
+# DOSBox (DOSBox's own COMMAND.COM and DIR as the lister, screens from
+# dumps of video memory, the package unzipped and run) and on the genuine
+# MS-DOS 4.00 of ../shared/msdos4 in a headless QEMU. The test programs
+# that start DOSBox and QEMU are host programs: the release build makes
+# them. Only this script installs the DOS build's packages.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -45,8 +45,10 @@ else()
 endif()
 
 # The host programs that run the DOS build's tests (tests/dosbox: under
-# DOSBox): run by that build's tests only, so not registered here.
-# scripts/test_dos.sh builds them all, as dos_test_drivers.
+# DOSBox; tests/msdos: on the genuine MS-DOS in QEMU): run by that build's
+# tests only, so not registered here. scripts/test_dos.sh builds them all,
+# as dos_test_drivers.
 add_subdirectory(dosbox/driver)
+add_subdirectory(msdos/driver)
 add_custom_target(dos_test_drivers)
-add_dependencies(dos_test_drivers dosbox_tests)
+add_dependencies(dos_test_drivers dosbox_tests msdos_tests)

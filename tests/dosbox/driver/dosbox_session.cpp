@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "support/spawn.h"
 
@@ -21,13 +19,6 @@ namespace {
 std::string environment_value(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-std::string host_name(std::string name) {
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-  }
-  return name;
 }
 
 std::string config(const std::string& drive_c, const std::vector<std::string>& mounts) {
@@ -46,8 +37,6 @@ std::string config(const std::string& drive_c, const std::vector<std::string>& m
 
 }  // namespace
 
-DosboxSession::DosboxSession() : drive_c_(scratch_ / "c") { scratch_.mkdir("c"); }
-
 bool DosboxSession::available() { return !environment_value("KVL_DOS_BUILD").empty(); }
 
 std::string DosboxSession::build_file(const std::string& name) {
@@ -58,36 +47,6 @@ std::string DosboxSession::kvl_com() { return build_file("KVL.COM"); }
 
 std::string DosboxSession::test_program(const std::string& name) {
   return environment_value("KVL_DOS_TEST_PROGRAMS") + "/" + name;
-}
-
-std::string DosboxSession::host_path(const std::string& name) const {
-  return drive_c_ + "/" + host_name(name);
-}
-
-void DosboxSession::write(const std::string& name, const std::string& content) const {
-  std::filesystem::create_directories(std::filesystem::path(host_path(name)).parent_path());
-  std::ofstream out(host_path(name), std::ios::binary);
-  out << content;
-}
-
-std::string DosboxSession::read(const std::string& name) const {
-  std::ifstream in(host_path(name), std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool DosboxSession::exists(const std::string& name) const {
-  return std::filesystem::exists(host_path(name));
-}
-
-void DosboxSession::mkdir(const std::string& name) const {
-  std::filesystem::create_directories(host_path(name));
-}
-
-void DosboxSession::copy_in(const std::string& host_file, const std::string& name) const {
-  std::filesystem::copy_file(host_file, host_path(name),
-                             std::filesystem::copy_options::overwrite_existing);
 }
 
 void DosboxSession::install() const {
@@ -113,18 +72,15 @@ void DosboxSession::mount_folder(char letter, const std::string& folder) {
 }
 
 void DosboxSession::run(const std::string& batch, std::chrono::seconds timeout) {
-  std::string dos_batch;
-  std::istringstream lines(batch);
-  for (std::string line; std::getline(lines, line);) dos_batch += line + "\r\n";
-  write("RUN.BAT", dos_batch);
-  scratch_.write("dosbox.conf", config(drive_c_, mounts_));
+  write("RUN.BAT", dos_lines(batch));
+  scratch().write("dosbox.conf", config(root(), mounts_));
 
   // Headless: SDL's dummy drivers; DOSBox's own settings file goes into
   // the scratch folder, not the user's home.
-  std::vector<std::string> argv = {"dosbox", "-noconsole", "-conf", scratch_ / "dosbox.conf"};
+  std::vector<std::string> argv = {"dosbox", "-noconsole", "-conf", scratch() / "dosbox.conf"};
   if (unprivileged_ && geteuid() == 0) {
     // nobody may write the scratch folder, but not what is read-only.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch_.path())) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch().path())) {
       if (entry.is_directory()) {
         std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
       } else if ((entry.status().permissions() & std::filesystem::perms::owner_write) !=
@@ -134,17 +90,17 @@ void DosboxSession::run(const std::string& batch, std::chrono::seconds timeout) 
                                                        std::filesystem::perms::others_all);
       }
     }
-    std::filesystem::permissions(scratch_.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(scratch().path(), std::filesystem::perms::all);
     argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
   std::vector<std::string> environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                          "HOME=" + scratch_.path(), "PATH=/usr/bin:/bin"};
+                                          "HOME=" + scratch().path(), "PATH=/usr/bin:/bin"};
   std::vector<char*> c_argv = c_strings(argv);
   std::vector<char*> c_environment = c_strings(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const std::string log = scratch_ / "dosbox.log";
+  const std::string log = scratch() / "dosbox.log";
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   const auto start = std::chrono::steady_clock::now();
@@ -158,40 +114,11 @@ void DosboxSession::run(const std::string& batch, std::chrono::seconds timeout) 
   seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // KVL_DOSBOX_KEEP=<folder>: what the run left is copied there, to look at.
   if (const std::string keep = environment_value("KVL_DOSBOX_KEEP"); !keep.empty()) {
-    std::filesystem::copy(scratch_.path(), keep,
+    std::filesystem::copy(scratch().path(), keep,
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
   }
   ASSERT_FALSE(timed_out) << "DOSBox did not end within " << timeout.count() << " s";
-}
-
-std::string with_status(const std::string& command, const std::string& status_file) {
-  // DOS tells labels apart by their first 8 characters only.
-  static int count = 0;
-  const std::string label = "S" + std::to_string(++count) + "X";
-  // IF ... ECHO x >F would make F even when the condition is false: the
-  // ECHO lines stand alone, reached by GOTO.
-  std::string lines = command + "\n";
-  lines += "if errorlevel 3 goto " + label + "3\n";
-  lines += "if errorlevel 2 goto " + label + "2\n";
-  lines += "if errorlevel 1 goto " + label + "1\n";
-  lines += "echo 0>" + status_file + "\ngoto " + label + "E\n";
-  lines += ":" + label + "3\necho 3+>" + status_file + "\ngoto " + label + "E\n";
-  lines += ":" + label + "2\necho 2>" + status_file + "\ngoto " + label + "E\n";
-  lines += ":" + label + "1\necho 1>" + status_file + "\n";
-  lines += ":" + label + "E\n";
-  return lines;
-}
-
-std::string status_in(const DosboxSession& session, const std::string& status_file) {
-  std::string name = status_file;
-  if (name.rfind("C:\\", 0) == 0) name = name.substr(3);
-  if (!session.exists(name)) return "none";
-  std::string value = session.read(name);
-  while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) {
-    value.pop_back();
-  }
-  return value;
 }
 
 }  // namespace kvl

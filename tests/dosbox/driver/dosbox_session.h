@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "drive_folder.h"
 
 namespace kvl {
 
-class DosboxSession {
+class DosboxSession : public DriveFolder {
  public:
-  DosboxSession();
-
   // Whether the DOS build's files are known (KVL_DOS_BUILD); without them
   // a test skips.
   static bool available();
@@ -24,16 +22,6 @@ class DosboxSession {
   static std::string test_program(const std::string& name);
   static std::string build_file(const std::string& name);
 
-  // Host paths under drive C:, named the DOS way or the host way
-  // ("PCB\\NEWS.TXT", "PCB/NEWS.TXT").
-  std::string host_path(const std::string& name) const;
-  // Missing folders on the way are made.
-  void write(const std::string& name, const std::string& content) const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-  void mkdir(const std::string& name) const;
-  // A host file copied onto drive C: under `name`.
-  void copy_in(const std::string& host_file, const std::string& name) const;
   // KVL.COM and the test programs into C:\.
   void install() const;
 
@@ -56,18 +44,9 @@ class DosboxSession {
   double seconds() const { return seconds_; }
 
  private:
-  TempDir scratch_;
-  std::string drive_c_;
   std::vector<std::string> mounts_;
   double seconds_ = 0;
   bool unprivileged_ = false;
 };
-
-// Batch lines that run `command` and then write its ERRORLEVEL, "0", "1",
-// "2" or "3+", into `status_file` (C:\ relative or absolute).
-std::string with_status(const std::string& command, const std::string& status_file);
-
-// A status file's value ("0", "1", "2", "3+"), or "none".
-std::string status_in(const DosboxSession& session, const std::string& status_file);
 
 }  // namespace kvl

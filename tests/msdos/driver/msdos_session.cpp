@@ -1,0 +1,224 @@
+#include "msdos_session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "qemu_monitor.h"
+#include "support/spawn.h"
+
+namespace kvl {
+
+namespace {
+
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string genuine_dos() { return environment_value("KVL_MSDOS"); }
+
+// Occurrences of `text` in the screen's rows.
+int times_shown(const ScreenDump& screen, const std::string& text) {
+  int count = 0;
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.text(row).find(text) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// The screen and the BIOS's cursor and keyboard buffer from guest memory,
+// in SCRDUMP.COM's layout (Ctrl-Break checking unknown: 0).
+std::string screen_bytes(QemuMonitor& monitor, const std::string& scratch_file) {
+  std::string cells = monitor.memory(0xB8000, 4000, scratch_file);
+  const std::string bios = monitor.memory(0x400, 0x100, scratch_file);
+  if (cells.size() != 4000 || bios.size() != 0x100) return {};
+  cells += bios[0x51];  // row of page 0's cursor
+  cells += bios[0x50];  // its column
+  cells += bios.substr(0x1A, 2) == bios.substr(0x1C, 2) ? '\0' : '\1';
+  cells += '\0';
+  return cells;
+}
+
+class Machine {
+ public:
+  Machine(const std::vector<std::string>& argv, const std::string& log) {
+    std::vector<std::string> arguments = argv;
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C"};
+    std::vector<char*> c_argv = c_strings(arguments);
+    std::vector<char*> c_environment = c_strings(environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawnp(&pid_, c_argv[0], &actions, nullptr, c_argv.data(), c_environment.data()) !=
+        0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Machine() {
+    if (running()) {
+      ::kill(pid_, SIGKILL);
+      wait_for_child(pid_);
+    }
+  }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool running() const { return pid_ > 0 && !status_; }
+  // Whether it has ended, without waiting.
+  bool ended() {
+    if (!running()) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = exit_status_of(status);
+    return !running();
+  }
+  void kill() {
+    if (!running()) return;
+    ::kill(pid_, SIGKILL);
+    if (std::optional<int> status = wait_for_child(pid_)) status_ = exit_status_of(*status);
+  }
+  std::optional<int> status() const { return status_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace
+
+bool MsdosSession::available() { return missing().empty(); }
+
+std::string MsdosSession::missing() {
+  if (environment_value("KVL_DOS_BUILD").empty()) return "KVL_DOS_BUILD not set";
+  if (genuine_dos().empty() || !std::filesystem::exists(genuine_dos() + "/boot.img")) {
+    return "no genuine MS-DOS here (" + genuine_dos() +
+           "/boot.img is missing): the tests on it are skipped";
+  }
+  return {};
+}
+
+std::string MsdosSession::kvl_com() { return environment_value("KVL_DOS_BUILD") + "/KVL.COM"; }
+
+std::string MsdosSession::test_program(const std::string& name) {
+  return environment_value("KVL_DOS_TEST_PROGRAMS") + "/" + name;
+}
+
+std::string MsdosSession::dos_file(const std::string& name) {
+  return genuine_dos() + "/bin/" + name;
+}
+
+void MsdosSession::install() const {
+  copy_in(kvl_com(), "KVL.COM");
+  copy_in(test_program("SCRDUMP.COM"), "SCRDUMP.COM");
+}
+
+ScreenDump MsdosSession::host_dump(const std::string& name) const {
+  return parse_screen_dump(scratch().read(name));
+}
+
+void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
+  write("RUN.BAT", dos_lines("C:\ncd \\\n" + batch));
+  std::string error;
+  ASSERT_TRUE(disk_.make(scratch() / "hd.img", error)) << error;
+  ASSERT_TRUE(disk_.copy_on(root(), error)) << error;
+
+  const std::string debug_log = scratch() / "debugcon.log";
+  std::ofstream(debug_log).close();
+  const std::string socket = scratch() / "qmp.sock";
+  std::vector<std::string> argv = {
+      "qemu-system-i386",
+      "-display",
+      "none",
+      "-m",
+      "16",
+      "-cpu",
+      "486",
+      "-net",
+      "none",
+      "-boot",
+      "a",
+      "-drive",
+      "if=floppy,index=0,format=raw,snapshot=on,file=" + genuine_dos() + "/boot.img"};
+  if (drive_b_.empty()) {
+    argv.insert(argv.end(), {"-drive", "if=floppy,index=1"});
+  } else if (drive_b_ != "none") {
+    argv.insert(argv.end(), {"-drive", "if=floppy,index=1,format=raw,file=" + drive_b_});
+  }
+  argv.insert(argv.end(), {"-drive", "if=ide,index=0,media=disk,format=raw,file=" + disk_.path(),
+                           "-qmp", "unix:" + socket + ",server=on,wait=off", "-debugcon",
+                           "file:" + debug_log, "-global", "isa-debugcon.iobase=0xe9", "-device",
+                           "isa-debug-exit,iobase=0xf4,iosize=0x04"});
+
+  const auto start = std::chrono::steady_clock::now();
+  Machine machine(argv, scratch() / "qemu.log");
+  ASSERT_TRUE(machine.started()) << "qemu-system-i386 could not be started";
+  QemuMonitor monitor;
+  monitor.connect(socket, 10);
+  std::ifstream signals(debug_log, std::ios::binary);
+  std::size_t next_mark = 0;
+  int prompts_answered = 0;
+  bool timed_out = false;
+  const std::string memory_file = scratch() / "memory.bin";
+  while (!machine.ended()) {
+    if (std::chrono::steady_clock::now() - start > timeout) {
+      machine.kill();
+      timed_out = true;
+      break;
+    }
+    signals.clear();
+    for (char signal; signals.get(signal);) {
+      if (signal == 'S') {  // SNAP waits for the host's key
+        monitor.human("sendkey spc");
+      } else if (signal == 'M' && next_mark < marks_.size()) {
+        for (const std::string& action : marks_[next_mark]) {
+          const std::string verb = action.substr(0, action.find(' '));
+          const std::string argument = action.substr(action.find(' ') + 1);
+          if (verb == "sleep") {
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(argument)));
+          } else if (verb == "key") {
+            monitor.human("sendkey " + argument);
+          } else if (verb == "dump") {
+            scratch().write(argument, screen_bytes(monitor, memory_file));
+          }
+        }
+        ++next_mark;
+      }
+    }
+    if (!prompt_.empty() && monitor.connected()) {
+      const ScreenDump screen = parse_screen_dump(screen_bytes(monitor, memory_file));
+      const int shown = screen.valid ? times_shown(screen, prompt_) : 0;
+      if (shown < prompts_answered) prompts_answered = shown;  // the screen was cleared
+      if (shown > prompts_answered) {
+        prompt_screens_.push_back(screen);
+        monitor.human("sendkey " + prompt_key_);
+        prompts_answered = shown;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const bool copied = disk_.copy_off(root(), error);
+  // KVL_MSDOS_KEEP=<folder>: what the session left is copied there.
+  if (const std::string keep = environment_value("KVL_MSDOS_KEEP"); !keep.empty()) {
+    std::filesystem::copy(scratch().path(), keep,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
+  ASSERT_FALSE(timed_out) << "MS-DOS did not power off within " << timeout.count() << " s";
+  ASSERT_TRUE(copied) << error;
+  // QUIT.COM's write to the exit port ends QEMU with status 1.
+  ASSERT_EQ(machine.status(), 1) << "QEMU ended otherwise: " << scratch().read("qemu.log");
+}
+
+}  // namespace kvl

@@ -1,0 +1,76 @@
+#pragma once
+// One session on the genuine MS-DOS 4.00 (../shared/msdos4/boot.img) in a
+// headless QEMU: drive C: a hard disk image made for the session from the
+// host folder (DriveFolder) and copied back into it afterwards, the boot
+// floppy's AUTOEXEC.BAT CALLs C:\RUN.BAT and powers the machine off. The
+// genuine COMMAND.COM runs the batch and is the lister (COMSPEC is
+// A:\COMMAND.COM). Screens come from video memory, attributes included:
+// SCRDUMP.COM within the batch, or the host's copy of guest memory at a
+// MARK or a prompt.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "drive_folder.h"
+#include "hard_disk.h"
+#include "screen_dump.h"
+
+namespace kvl {
+
+class MsdosSession : public DriveFolder {
+ public:
+  // Whether the DOS build and the genuine DOS are both there; `missing()`
+  // says which is not, for the skip message.
+  static bool available();
+  static std::string missing();
+  static std::string kvl_com();
+  static std::string test_program(const std::string& name);
+  // A file of ../shared/msdos4/bin (COMMAND.COM, MEM.EXE, ...).
+  static std::string dos_file(const std::string& name);
+
+  // KVL.COM and SCRDUMP.COM into C:\.
+  void install() const;
+
+  // Floppy drive B:: there with no disk (the default), a disk image in it,
+  // or no drive B: at all (a PC with one floppy drive, where DOS asks for
+  // the diskette of B: in A:).
+  void floppy_b(const std::string& image) { drive_b_ = image; }
+  void no_drive_b() { drive_b_ = "none"; }
+
+  // What the host does when the batch runs A:\MARK (in order, one list per
+  // MARK; MARK returns at once): "sleep 1.5", "key ctrl-c" (a sendkey
+  // line), "dump NAME" (the screen now, as SCRDUMP.COM writes it, to NAME
+  // in the scratch folder).
+  void at_mark(std::vector<std::string> actions) { marks_.push_back(std::move(actions)); }
+  // Whenever the screen shows `text` once more than it did, the screen is
+  // kept (prompt_screens) and `key` is sent.
+  void answer_prompt(const std::string& text, const std::string& key) {
+    prompt_ = text;
+    prompt_key_ = key;
+  }
+  const std::vector<ScreenDump>& prompt_screens() const { return prompt_screens_; }
+
+  // Runs `batch` as C:\RUN.BAT (current directory C:\, PATH=A:\;A:\DOS;C:\)
+  // and returns when DOS has powered off; drive C: is then back in the host
+  // folder. A run that outlasts `timeout` is ended and fails the test.
+  void run(const std::string& batch, std::chrono::seconds timeout = std::chrono::seconds(60));
+  double seconds() const { return seconds_; }
+
+  // A dump the host made at a MARK, or SCRDUMP.COM's file on C:.
+  ScreenDump host_dump(const std::string& name) const;
+  ScreenDump dump(const std::string& name) const { return parse_screen_dump(read(name)); }
+  // The DOS attributes of a file on C: after the run, as mattrib shows them.
+  std::string attributes(const std::string& dos_name) const { return disk_.attributes(dos_name); }
+
+ private:
+  HardDisk disk_;
+  std::string drive_b_;
+  std::vector<std::vector<std::string>> marks_;
+  std::string prompt_;
+  std::string prompt_key_;
+  std::vector<ScreenDump> prompt_screens_;
+  double seconds_ = 0;
+};
+
+}  // namespace kvl
