@@ -18,6 +18,9 @@ std::string listing_command(std::string_view target_path) {
 
 namespace {
 
+// The interpreter's switch: run the one command that follows, then end.
+constexpr std::string_view kRunOneCommand = "/C";
+
 // The file name of a path: what follows its last "\", "/" or ":".
 std::string_view file_name_of(std::string_view path) {
   std::size_t last = path.find_last_of("\\/:");
@@ -29,6 +32,13 @@ std::string_view file_name_of(std::string_view path) {
 void delete_earlier_listing(System& system) {
   std::optional<Failure> failure = system.try_delete_file(kListingFileName);
   if (failure && failure->kind() != FailureKind::FileNotFound) raise_failure(*failure);
+}
+
+// Whether "/C <command>" and its CR fit where the host puts the tail.
+bool fits(const InterpreterRule& rule, const std::string& command) {
+  if (command.size() > kMaxListingCommand) return false;
+  const std::size_t tail = kRunOneCommand.size() + 1 + command.size() + 1;
+  return rule.command_tail_room == 0 || tail <= rule.command_tail_room;
 }
 
 }  // namespace
@@ -47,10 +57,10 @@ std::string interpreter_path(const std::vector<std::string>& environment,
 
 void listing_capture(System& system, Console& console, std::string_view target_path) {
   std::string command = listing_command(target_path);
-  if (command.size() > kMaxListingCommand)
+  const InterpreterRule rule = system.interpreter_rule();
+  if (!fits(rule, command))
     raise_failure(FailureKind::CommandTooLong, RaisePosition::ListingCommandTooLong);
   const std::string own_directory = system.own_directory();
-  const InterpreterRule rule = system.interpreter_rule();
   std::string interpreter = interpreter_path(system.environment(), own_directory, rule);
   // kvlcmd writes only to the listing; any other interpreter may have
   // written to the terminal and moved its cursor.
@@ -66,7 +76,7 @@ void listing_capture(System& system, Console& console, std::string_view target_p
   volatile ProgramEnd end = ProgramEnd::Exited;
   const std::optional<Failure> not_started = failure_of(
       [&] {
-        end = system.run_program(interpreter, {interpreter, "/C", command});
+        end = system.run_program(interpreter, {interpreter, std::string(kRunOneCommand), command});
       },
       RaisePosition::ListingCaptureOther);
   console.resume_after_child(output);

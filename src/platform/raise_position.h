@@ -86,6 +86,9 @@ enum class RaisePosition : std::uint16_t {
   // interpreter's group for the terminal's interrupts can't be started.
   SpawnGroupWatcher = 0x0142,
 
+  // DOS: an interpreter tail whose CR would not fit in the child's PSP.
+  SpawnTailTooLong = 0x0200,
+
   // Retired: no longer raised, kept so that no new place takes the value.
   // The full path carries the directory.
   RetiredPathCheckNoCurrentDirectory = 0x0012,
@@ -134,6 +137,7 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::ListingInterpreterInterrupted:
     case RaisePosition::ListingInterpreterLeftRunning:
     case RaisePosition::SpawnGroupWatcher:
+    case RaisePosition::SpawnTailTooLong:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;
   }
   return false;

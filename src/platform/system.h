@@ -56,6 +56,10 @@ struct InterpreterRule {
   // so that it leaves the cursor where the model has it. DOS's own
   // COMMAND.COM may write to the screen.
   bool default_stays_off_screen = true;
+  // The bytes the interpreter's command tail has room for, its closing CR
+  // included: 127 on DOS (PSP 81h-FFh). 0: the host passes its arguments
+  // another way, and only the listing command's own limit applies.
+  std::size_t command_tail_room = 0;
 };
 
 // Takes the entries of a search one at a time.

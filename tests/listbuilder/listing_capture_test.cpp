@@ -99,19 +99,30 @@ TEST(ListingCapture, ADefaultInterpreterThatMayWriteToTheScreen) {
   EXPECT_EQ(system.cursor_queries, 1);
 }
 
-TEST(ListingCapture, CommandOfAtMost124Characters) {
-  FakeSystem system;
-  Console console = make_test_console(system);
-  std::string path110 = "C:\\" + std::string(107, 'A');
-  EXPECT_EQ(listing_command(path110).size(), 124u);
-  listing_capture(system, console, path110);
-  EXPECT_EQ(system.started.size(), 1u);
+TEST(ListingCapture, CommandOfAtMost124CharactersAndATailThatFitsTheHost) {
+  // A host with room for 127 bytes of tail, its CR included (DOS), takes
+  // "/C " and a command of 123 characters at most: target paths up to 109.
+  struct Case {
+    std::size_t tail_room;
+    std::size_t longest_path;
+  };
+  for (const Case& c : {Case{0, 110}, Case{127, 109}}) {
+    SCOPED_TRACE(c.tail_room);
+    FakeSystem system;
+    system.rule.command_tail_room = c.tail_room;
+    Console console = make_test_console(system);
+    const std::string longest = "C:\\" + std::string(c.longest_path - 3, 'A');
+    listing_capture(system, console, longest);
+    ASSERT_EQ(system.started.size(), 1u);
+    EXPECT_EQ(system.started[0][3], listing_command(longest));
 
-  // Too long: nothing is started, and an earlier listing stays.
-  system.files["DIRS.LST"] = "old";
-  EXPECT_THROW(listing_capture(system, console, path110 + "A"), Failure);
-  EXPECT_EQ(system.started.size(), 1u);
-  EXPECT_EQ(system.files["DIRS.LST"], "old");
+    // Too long: nothing is started, and an earlier listing stays.
+    system.files["DIRS.LST"] = "old";
+    EXPECT_THROW(listing_capture(system, console, longest + "A"), Failure);
+    EXPECT_EQ(system.started.size(), 1u);
+    EXPECT_EQ(system.files["DIRS.LST"], "old");
+  }
+  EXPECT_EQ(listing_command("C:\\" + std::string(107, 'A')).size(), 124u);
 }
 
 TEST(ListingCapture, AnEarlierListingGoesBeforeTheInterpreterRuns) {

@@ -36,6 +36,7 @@ InterpreterRule DosSystem::interpreter_rule() {
   rule.default_program = "COMMAND.COM";
   rule.separator = '\\';
   rule.default_stays_off_screen = false;
+  rule.command_tail_room = kCommandTailRoom;
   return rule;
 }
 

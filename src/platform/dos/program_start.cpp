@@ -49,13 +49,15 @@ std::uint8_t start_program(const std::string& program, std::string_view tail) {
   const std::size_t name_size = program.size() < name.size() - 1 ? program.size() : name.size() - 1;
   for (std::size_t i = 0; i < name_size; ++i) name[i] = program[i];
 
-  // The length byte, up to 127 bytes, the CR.
-  std::array<std::uint8_t, 129> command_tail{};
-  const std::size_t tail_size = tail.size() < 127 ? tail.size() : 127;
-  command_tail[0] = static_cast<std::uint8_t>(tail_size);
-  for (std::size_t i = 0; i < tail_size; ++i)
+  // The length byte, the tail, the CR: a CR past the room would fall
+  // outside the child's PSP tail, which the child then reads without one.
+  if (tail.size() + 1 > kCommandTailRoom)
+    raise_failure(FailureKind::CommandTooLong, RaisePosition::SpawnTailTooLong);
+  std::array<std::uint8_t, 1 + kCommandTailRoom> command_tail{};
+  command_tail[0] = static_cast<std::uint8_t>(tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i)
     command_tail[1 + i] = static_cast<std::uint8_t>(tail[i]);
-  command_tail[1 + tail_size] = '\r';
+  command_tail[1 + tail.size()] = '\r';
 
   const std::uint16_t psp = psp_segment();
   ExecParameters parameters{};

@@ -9,6 +9,7 @@
 
 #include "dosbox_session.h"
 #include "expected_list.h"
+#include "long_path.h"
 
 namespace kvl {
 namespace {
@@ -84,16 +85,6 @@ std::vector<Case> cases() {
   return all;
 }
 
-// A target path of exactly `length` characters (odd, 9 or more) that the
-// path check passes: "." components, dropped from the full path, and a
-// ".." at the end, so that DOS is never asked for a path longer than it
-// takes. C:\PCB\.\.\..\.. names the root.
-std::string path_of_length(std::size_t length) {
-  std::string path = "C:\\PCB";
-  while (path.size() + 3 < length) path += "\\.";
-  return path + "\\..";
-}
-
 TEST(CraftedListing, ListFilesAndInterpreterTails) {
   if (!DosboxSession::available()) GTEST_SKIP() << "KVL_DOS_BUILD not set";
   DosboxSession session;
@@ -107,13 +98,15 @@ TEST(CraftedListing, ListFilesAndInterpreterTails) {
              with_status(std::string("C:\\KVL.COM C:\\") + c.name + " >OUT.TXT",
                          std::string("C:\\") + c.name + ".ST");
   }
-  // The longest tail DOSBox hands over whole, 126 bytes (a target path of
-  // 109), and a target path of 111, whose command is too long.
+  // The longest tail that fits with its CR, 126 bytes (a target path of
+  // 109), and a target path of 110, whose tail of 127 would leave its CR
+  // outside the child's PSP: refused before anything starts.
   const std::string long_path = path_of_length(109);
-  const std::string too_long = path_of_length(111);
-  for (const char* directory : {"PCB", "LONG", "TOOLONG"}) session.mkdir(directory);
+  const std::string too_long = path_of_length(110);
+  for (const char* directory : {"PCB", "PCBX", "LONG", "TOOLONG"}) session.mkdir(directory);
   session.write("LONG\\LISTING.IN", "LONG     TXT\r\n");
   session.write("TOOLONG\\LISTING.IN", "LONG     TXT\r\n");
+  session.write("TOOLONG\\DIRS.LST", "kept by an earlier run");
   batch += "cd \\LONG\n" + with_status("C:\\KVL.COM " + long_path + " >OUT.TXT", "C:\\LONG.ST");
   batch +=
       "cd \\TOOLONG\n" + with_status("C:\\KVL.COM " + too_long + " >OUT.TXT", "C:\\TOOLONG.ST");
@@ -140,9 +133,10 @@ TEST(CraftedListing, ListFilesAndInterpreterTails) {
   EXPECT_EQ(session.read("LONG\\DIRS.KVL"), long_path + "\\LONG.TXT\r\n");
 
   EXPECT_EQ(status_in(session, "TOOLONG.ST"), "1");
-  ASSERT_EQ(too_long.size(), 111u);
+  ASSERT_EQ(too_long.size(), 110u);
   EXPECT_FALSE(session.exists("TOOLONG\\TAIL.BIN")) << "the interpreter never ran";
   EXPECT_FALSE(session.exists("TOOLONG\\DIRS.KVL"));
+  EXPECT_EQ(session.read("TOOLONG\\DIRS.LST"), "kept by an earlier run");
 }
 
 }  // namespace
