@@ -12,8 +12,19 @@ constexpr std::uint16_t kColourScreen = 0xB800;
 constexpr std::uint16_t kMonochromeScreen = 0xB000;
 constexpr std::uint16_t kRowBytes = Screen::kColumns * 2;
 
+// A blank in black on black goes to the screen in light grey on black,
+// which looks the same: DOS writes through the BIOS teletype, which keeps
+// each cell's attribute, so what the interpreter, the prompt after the run
+// or DOS's own questions write there later can be read. The model keeps
+// the colours the screens set.
+Cell shown(Cell cell) {
+  if (cell.character == ' ' && cell.attribute == 0x00) cell.attribute = 0x07;
+  return cell;
+}
+
 std::uint16_t cell_word(Cell cell) {
-  return static_cast<std::uint16_t>(cell.character | (cell.attribute << 8));
+  const Cell on_screen = shown(cell);
+  return static_cast<std::uint16_t>(on_screen.character | (on_screen.attribute << 8));
 }
 
 std::uint16_t offset_of_cell(int row, int column) {

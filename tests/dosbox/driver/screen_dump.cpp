@@ -27,20 +27,37 @@ ScreenDump parse_screen_dump(const std::string& bytes) {
   return dump;
 }
 
-std::string differences(const ScreenDump& dump, const Screen& model) {
+Cell as_shown(Cell model_cell) {
+  if (model_cell == Cell{' ', 0x00}) model_cell.attribute = 0x07;
+  return model_cell;
+}
+
+std::string differences_in_rows(const ScreenDump& dump, const Screen& model, int first, int last) {
+  // A whole screen in the wrong colour is said in a few lines.
+  constexpr int kShownDifferences = 12;
+  int count = 0;
   std::string report;
   char line[120];
-  for (int row = 1; row <= 25; ++row) {
+  for (int row = first; row <= last; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const Cell shown = dump.cell(row, column);
-      const Cell expected = model.cell(row, column);
+      const Cell expected = as_shown(model.cell(row, column));
       if (shown == expected) continue;
+      if (++count > kShownDifferences) continue;
       std::snprintf(line, sizeof line, "row %d column %d: %02Xh %02Xh, expected %02Xh %02Xh\n", row,
                     column, shown.character, shown.attribute, expected.character,
                     expected.attribute);
       report += line;
     }
   }
+  if (count > kShownDifferences)
+    report += "and " + std::to_string(count - kShownDifferences) + " cells more\n";
+  return report;
+}
+
+std::string differences(const ScreenDump& dump, const Screen& model) {
+  std::string report = differences_in_rows(dump, model, 1, 25);
+  char line[120];
   const int column = model.column() > 80 ? 80 : model.column();
   if (dump.cursor_row != model.row() || dump.cursor_column != column) {
     std::snprintf(line, sizeof line, "cursor at row %d column %d, expected row %d column %d\n",

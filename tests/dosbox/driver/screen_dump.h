@@ -24,9 +24,18 @@ struct ScreenDump {
 
 ScreenDump parse_screen_dump(const std::string& bytes);
 
-// Every cell that differs between the dump and the model, one line each
-// ("row 10 column 14: 'X' 0Eh, expected ' ' 07h"); empty when they agree.
-// The cursor is compared as the screen shows it (column 81 in column 80).
+// A model cell as KVL.COM puts it on the screen: a blank in black on black
+// (00h) in light grey on black (07h), which looks the same and keeps what
+// DOS writes there later readable.
+Cell as_shown(Cell model_cell);
+
+// Every cell that differs between the dump and the model as shown, one
+// line each ("row 10 column 14: 58h 0Eh, expected 20h 07h"); empty when
+// they agree. The cursor is compared as the screen shows it (column 81 in
+// column 80).
 std::string differences(const ScreenDump& dump, const Screen& model);
+// The same for rows `first` to `last` alone, without the cursor: what DOS
+// wrote below them after the run is looked at by itself.
+std::string differences_in_rows(const ScreenDump& dump, const Screen& model, int first, int last);
 
 }  // namespace kvl

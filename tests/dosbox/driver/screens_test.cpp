@@ -124,9 +124,11 @@ TEST_F(Screens, HandOverAfterAStandInThatWritesToTheScreenAndLeavesRow25) {
   // The stand-in wrote rows 5 to 19 and left the cursor on row 25: a line
   // end first (one scroll), then six lines printed at row 24 (six more).
   // Nothing the stand-in wrote is painted over: its rows moved up by 7.
+  // It wrote on rows the banner screen's clear left: light grey on black.
   for (int line = 4; line <= 15; ++line) {
     EXPECT_EQ(shown.text(line - 3), "STAND-IN " + std::to_string(100 + line).substr(1))
         << "row " << line - 3;
+    EXPECT_EQ(shown.cell(line - 3, 1).attribute, 0x07) << "row " << line - 3;
   }
   for (int row = 13; row <= 17; ++row) EXPECT_EQ(shown.text(row), "") << "row " << row;
   int row = 18;

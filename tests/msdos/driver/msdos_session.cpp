@@ -210,10 +210,16 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
   seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const bool copied = disk_.copy_off(root(), error);
   // KVL_MSDOS_KEEP=<folder>: what the session left is copied there.
-  if (const std::string keep = environment_value("KVL_MSDOS_KEEP"); !keep.empty()) {
-    std::filesystem::copy(scratch().path(), keep,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+  if (const std::filesystem::path keep = environment_value("KVL_MSDOS_KEEP"); !keep.empty()) {
+    std::filesystem::create_directories(keep);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch().path())) {
+      const auto to = keep / std::filesystem::relative(entry.path(), scratch().path());
+      if (entry.is_directory()) std::filesystem::create_directories(to);
+      if (entry.is_regular_file()) {
+        std::filesystem::copy_file(entry.path(), to,
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+    }
   }
   ASSERT_FALSE(timed_out) << "MS-DOS did not power off within " << timeout.count() << " s";
   ASSERT_TRUE(copied) << error;

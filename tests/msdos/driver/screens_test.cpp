@@ -1,0 +1,123 @@
+// KVL.COM's screens on the genuine MS-DOS, read back from video memory with
+// their attributes, and what DOS writes after a run: through the BIOS
+// teletype, which keeps each cell's attribute, so it shows only where the
+// cells KVL left are not black on black.
+
+#include "console/screens.h"
+
+#include <gtest/gtest.h>
+
+#include "listbuilder/type_pass.h"
+#include "msdos_session.h"
+#include "support/fake_system.h"
+
+namespace kvl {
+namespace {
+
+// The model after a run's first clear and the invisible path check.
+struct Model {
+  FakeSystem system;
+  Console console{system, nullptr};
+  Model() {
+    console.clear();
+    enter_invisible_state(console);
+  }
+};
+
+// The first row that shows `text` (all of the row, or a part), or 0.
+int row_of(const ScreenDump& shown, const std::string& text, bool whole = false) {
+  for (int row = 1; row <= 25; ++row) {
+    if (whole ? shown.text(row) == text : shown.text(row).find(text) != std::string::npos)
+      return row;
+  }
+  return 0;
+}
+
+// How many characters of `row` can't be seen (the same colour in front
+// and behind), and the first of them; empty when all of it can be read.
+std::string unreadable_cells(const ScreenDump& shown, int row) {
+  int count = 0;
+  std::string first;
+  for (int column = 1; column <= 80; ++column) {
+    const Cell cell = shown.cell(row, column);
+    if (cell.character != ' ' && (cell.attribute & 0x0F) == (cell.attribute >> 4 & 0x07)) {
+      if (count++ == 0) {
+        first = std::string("'") + static_cast<char>(cell.character) + "' at column " +
+                std::to_string(column) + " in " + std::to_string(cell.attribute);
+      }
+    }
+  }
+  return count ? std::to_string(count) + " characters unreadable, the first " + first : "";
+}
+
+class Screens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MsdosSession::available()) GTEST_SKIP() << MsdosSession::missing();
+    session.install();
+    session.write("PCB\\NEWS.TXT", "news");
+  }
+  MsdosSession session;
+};
+
+TEST_F(Screens, EachScreenCellByCellAndWhatDosWritesAfterItReadable) {
+  // Echo on: the genuine COMMAND.COM shows its prompt ("C>") and the next
+  // command line after each run, then ECHO's text, then SCRDUMP's own
+  // command line.
+  session.run(
+      "echo on\ncd \\PCB\n"
+      "C:\\KVL.COM C:\\PCB\nECHO AFTER THE RUN\nC:\\SCRDUMP.COM C:\\RUN.DMP\n"
+      "C:\\KVL.COM\nECHO AFTER USAGE\nC:\\SCRDUMP.COM C:\\EMPTY.DMP\n"
+      "C:\\KVL.COM C:\\NOPE\nECHO AFTER FAILURE\nC:\\SCRDUMP.COM C:\\NOPE.DMP\n"
+      "C:\\KVL.COM C:\\PCB\nMEM\nC:\\SCRDUMP.COM C:\\MEM.DMP\n"
+      "cd \\\n");
+
+  struct Case {
+    const char* dump;
+    const char* after;  // what ECHO wrote after the run
+    int last_row;       // of the screen's own text
+    void (*show)(Console&);
+  };
+  const Case cases[] = {
+      {"RUN.DMP", "AFTER THE RUN", 10,
+       [](Console& console) {
+         show_banner_screen(console);
+         for (const TypePass& pass : kPassTable)
+           show_progress_message(console, pass.progress_message);
+         show_completion_message(console);
+       }},
+      {"EMPTY.DMP", "AFTER USAGE", 10,
+       [](Console& console) { show_usage_screen(console, kEmptyPathError); }},
+      {"NOPE.DMP", "AFTER FAILURE", 10,
+       [](Console& console) { show_failure_screen(console, "C:\\NOPE"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dump);
+    Model model;
+    c.show(model.console);
+    const ScreenDump shown = session.dump(c.dump);
+    ASSERT_TRUE(shown.valid);
+    EXPECT_EQ(differences_in_rows(shown, model.console.screen(), 1, c.last_row), "");
+    // The prompt after the run, the command line and what it wrote.
+    const int prompt = row_of(shown, "C>ECHO " + std::string(c.after), true);
+    const int echoed = row_of(shown, c.after, true);
+    ASSERT_GT(prompt, c.last_row) << shown.text(prompt);
+    ASSERT_GT(echoed, prompt);
+    for (int row = c.last_row + 1; row <= 25; ++row) {
+      EXPECT_EQ(unreadable_cells(shown, row), "") << "row " << row << ": " << shown.text(row);
+    }
+    EXPECT_EQ(shown.cell(echoed, 1).attribute, 0x07);
+  }
+
+  // MEM's report after a run, on rows the banner screen's clear left.
+  const ScreenDump mem = session.dump("MEM.DMP");
+  ASSERT_TRUE(mem.valid);
+  const int total = row_of(mem, "bytes total memory");
+  ASSERT_GT(total, 10) << mem.text(11);
+  for (int row = 11; row <= 25; ++row) {
+    EXPECT_EQ(unreadable_cells(mem, row), "") << "row " << row << ": " << mem.text(row);
+  }
+}
+
+}  // namespace
+}  // namespace kvl
