@@ -12,6 +12,30 @@ std::string ScreenDump::text(int row) const {
   return line;
 }
 
+int ScreenDump::row_of(const std::string& wanted, bool whole_row) const {
+  for (int row = 1; row <= 25; ++row) {
+    if (whole_row ? text(row) == wanted : text(row).find(wanted) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+std::string ScreenDump::unreadable_cells(int row) const {
+  int count = 0;
+  std::string first;
+  for (int column = 1; column <= 80; ++column) {
+    const Cell shown = cell(row, column);
+    if (shown.character != ' ' && (shown.attribute & 0x0F) == (shown.attribute >> 4 & 0x07)) {
+      if (count++ == 0) {
+        char line[60];
+        std::snprintf(line, sizeof line, "%02Xh at column %d in %02Xh", shown.character, column,
+                      shown.attribute);
+        first = line;
+      }
+    }
+  }
+  return count ? std::to_string(count) + " characters unreadable, the first " + first : "";
+}
+
 ScreenDump parse_screen_dump(const std::string& bytes) {
   ScreenDump dump;
   if (bytes.size() != 4004) return dump;

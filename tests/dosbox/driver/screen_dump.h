@@ -20,6 +20,11 @@ struct ScreenDump {
   const Cell& cell(int row, int column) const { return cells[row - 1][column - 1]; }
   // The characters of a row, trailing blanks removed.
   std::string text(int row) const;
+  // The first row that shows `text` (as all of the row, or in a part), or 0.
+  int row_of(const std::string& text, bool whole_row = false) const;
+  // How many characters of `row` can't be seen (the same colour in front
+  // and behind), and the first of them; empty when all of it can be read.
+  std::string unreadable_cells(int row) const;
 };
 
 ScreenDump parse_screen_dump(const std::string& bytes);

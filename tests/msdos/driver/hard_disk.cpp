@@ -16,9 +16,9 @@ constexpr unsigned kTotal = kCylinders * kHeads * kSectors;
 constexpr unsigned kStart = kSectors;  // the partition's first sector
 constexpr unsigned kSectorSize = 512;
 
-// mtools on the partition, never asking (no drive letters configured).
-Outcome mtools(std::vector<std::string> argv, const std::string& image) {
-  argv.insert(argv.begin() + 1, {"-i", image + "@@" + std::to_string(kStart * kSectorSize)});
+// mtools on the volume, never asking (no drive letters configured).
+Outcome mtools(std::vector<std::string> argv, const std::string& image, unsigned long offset) {
+  argv.insert(argv.begin() + 1, {"-i", offset ? image + "@@" + std::to_string(offset) : image});
   return run_captured(argv, "/", {"PATH=/usr/bin:/bin", "LANG=C", "MTOOLS_SKIP_CHECK=1"});
 }
 
@@ -37,8 +37,8 @@ std::string little_endian32(unsigned value) {
 
 }  // namespace
 
-bool HardDisk::make(const std::string& path, std::string& error) {
-  path_ = path;
+bool DiskImage::make_hard_disk(const std::string& path, DiskImage& disk, std::string& error) {
+  disk = DiskImage(path, kStart * kSectorSize);
   const unsigned size = kTotal - kStart;
   std::string mbr(kSectorSize, '\0');
   const std::string entry = "\x80" + chs(kStart) + "\x04" + chs(kStart + size - 1) +
@@ -85,27 +85,28 @@ bool HardDisk::make(const std::string& path, std::string& error) {
   return true;
 }
 
-bool HardDisk::copy_on(const std::string& folder, std::string& error) const {
+bool DiskImage::copy_on(const std::string& folder, std::string& error) const {
   std::vector<std::string> argv = {"/usr/bin/mcopy", "-s", "-m", "-o"};
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     argv.push_back(entry.path());
   if (argv.size() == 4) return true;
   argv.push_back("::");
-  const Outcome copied = mtools(argv, path_);
+  const Outcome copied = mtools(argv, path_, offset_);
   if (copied.status != 0) error = "mcopy onto C: failed: " + copied.output;
   return copied.status == 0;
 }
 
-bool HardDisk::copy_off(const std::string& folder, std::string& error) const {
+bool DiskImage::copy_off(const std::string& folder, std::string& error) const {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  const Outcome copied = mtools({"/usr/bin/mcopy", "-s", "-n", "-m", "::*", folder + "/"}, path_);
+  const Outcome copied =
+      mtools({"/usr/bin/mcopy", "-s", "-n", "-m", "::*", folder + "/"}, path_, offset_);
   if (copied.status != 0) error = "mcopy from C: failed: " + copied.output;
   return copied.status == 0;
 }
 
-std::string HardDisk::attributes(const std::string& dos_name) const {
-  const Outcome shown = mtools({"/usr/bin/mattrib", "::" + dos_name}, path_);
+std::string DiskImage::attributes(const std::string& dos_name) const {
+  const Outcome shown = mtools({"/usr/bin/mattrib", "::" + dos_name}, path_, offset_);
   if (shown.status != 0) return {};
   // "  A  R      ::/DIRS.KVL": the letters before the name.
   const std::string head = shown.output.substr(0, shown.output.find("::"));

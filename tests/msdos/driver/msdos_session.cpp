@@ -25,13 +25,16 @@ std::string environment_value(const char* name) {
 
 std::string genuine_dos() { return environment_value("KVL_MSDOS"); }
 
-// Occurrences of `text` in the screen's rows.
-int times_shown(const ScreenDump& screen, const std::string& text) {
-  int count = 0;
-  for (int row = 1; row <= 25; ++row) {
-    if (screen.text(row).find(text) != std::string::npos) ++count;
+// Whether `text` is the last thing DOS wrote: on the cursor's row, or on a
+// row above it with only empty rows between (DOS ends its questions with
+// line ends, "Insert diskette ..." with two).
+bool waiting_with(const ScreenDump& screen, const std::string& text) {
+  if (!screen.valid || screen.cursor_row < 1 || screen.cursor_row > 25) return false;
+  int row = screen.cursor_row;
+  if (screen.cursor_column == 1) {
+    while (row > 1 && screen.text(row).empty() && screen.cursor_row - row < 2) --row;
   }
-  return count;
+  return screen.text(row).find(text) != std::string::npos;
 }
 
 // The screen and the BIOS's cursor and keyboard buffer from guest memory,
@@ -45,6 +48,16 @@ std::string screen_bytes(QemuMonitor& monitor, const std::string& scratch_file) 
   cells += bios.substr(0x1A, 2) == bios.substr(0x1C, 2) ? '\0' : '\1';
   cells += '\0';
   return cells;
+}
+
+// The rows of a screen that hold something, for a failure message.
+std::string screen_text(const ScreenDump& screen) {
+  std::string text;
+  for (int row = 1; screen.valid && row <= 25; ++row) {
+    if (!screen.text(row).empty()) text += std::to_string(row) + ": " + screen.text(row) + "\n";
+  }
+  return text + "cursor at row " + std::to_string(screen.cursor_row) + " column " +
+         std::to_string(screen.cursor_column) + "\n";
 }
 
 class Machine {
@@ -130,7 +143,7 @@ ScreenDump MsdosSession::host_dump(const std::string& name) const {
 void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
   write("RUN.BAT", dos_lines("C:\ncd \\\n" + batch));
   std::string error;
-  ASSERT_TRUE(disk_.make(scratch() / "hd.img", error)) << error;
+  ASSERT_TRUE(DiskImage::make_hard_disk(scratch() / "hd.img", disk_, error)) << error;
   ASSERT_TRUE(disk_.copy_on(root(), error)) << error;
 
   const std::string debug_log = scratch() / "debugcon.log";
@@ -167,11 +180,12 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
   monitor.connect(socket, 10);
   std::ifstream signals(debug_log, std::ios::binary);
   std::size_t next_mark = 0;
-  int prompts_answered = 0;
   bool timed_out = false;
+  ScreenDump last_screen;
   const std::string memory_file = scratch() / "memory.bin";
   while (!machine.ended()) {
     if (std::chrono::steady_clock::now() - start > timeout) {
+      last_screen = parse_screen_dump(screen_bytes(monitor, memory_file));
       machine.kill();
       timed_out = true;
       break;
@@ -195,14 +209,20 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
         ++next_mark;
       }
     }
-    if (!prompt_.empty() && monitor.connected()) {
-      const ScreenDump screen = parse_screen_dump(screen_bytes(monitor, memory_file));
-      const int shown = screen.valid ? times_shown(screen, prompt_) : 0;
-      if (shown < prompts_answered) prompts_answered = shown;  // the screen was cleared
-      if (shown > prompts_answered) {
-        prompt_screens_.push_back(screen);
-        monitor.human("sendkey " + prompt_key_);
-        prompts_answered = shown;
+    if (!prompts_.empty() && monitor.connected()) {
+      const std::string bytes = screen_bytes(monitor, memory_file);
+      const ScreenDump screen = parse_screen_dump(bytes);
+      const auto now = std::chrono::steady_clock::now();
+      for (Prompt& prompt : prompts_) {
+        if (!waiting_with(screen, prompt.text)) continue;
+        if (bytes != prompt.answered_screen) {
+          prompt_screens_.push_back(screen);
+        } else if (now - prompt.answered_at < std::chrono::milliseconds(500)) {
+          continue;
+        }
+        monitor.human("sendkey " + prompt.key);
+        prompt.answered_screen = bytes;
+        prompt.answered_at = now;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -221,7 +241,9 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
       }
     }
   }
-  ASSERT_FALSE(timed_out) << "MS-DOS did not power off within " << timeout.count() << " s";
+  ASSERT_FALSE(timed_out) << "MS-DOS did not power off within " << timeout.count()
+                          << " s; the screen showed:\n"
+                          << screen_text(last_screen);
   ASSERT_TRUE(copied) << error;
   // QUIT.COM's write to the exit port ends QEMU with status 1.
   ASSERT_EQ(machine.status(), 1) << "QEMU ended otherwise: " << scratch().read("qemu.log");

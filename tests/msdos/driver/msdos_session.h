@@ -43,11 +43,12 @@ class MsdosSession : public DriveFolder {
   // line), "dump NAME" (the screen now, as SCRDUMP.COM writes it, to NAME
   // in the scratch folder).
   void at_mark(std::vector<std::string> actions) { marks_.push_back(std::move(actions)); }
-  // Whenever the screen shows `text` once more than it did, the screen is
-  // kept (prompt_screens) and `key` is sent.
+  // Whenever DOS waits with `text` the last it wrote (on the cursor's row,
+  // or above it with only line ends after), the screen is kept (prompt_screens) and `key` is sent;
+  // sent again while the screen, cursor included, stays as it was for half a second (DOS may empty
+  // the keyboard's buffer after it shows its question). One call per prompt.
   void answer_prompt(const std::string& text, const std::string& key) {
-    prompt_ = text;
-    prompt_key_ = key;
+    prompts_.push_back({text, key, {}, {}});
   }
   const std::vector<ScreenDump>& prompt_screens() const { return prompt_screens_; }
 
@@ -64,11 +65,16 @@ class MsdosSession : public DriveFolder {
   std::string attributes(const std::string& dos_name) const { return disk_.attributes(dos_name); }
 
  private:
-  HardDisk disk_;
+  DiskImage disk_;
   std::string drive_b_;
   std::vector<std::vector<std::string>> marks_;
-  std::string prompt_;
-  std::string prompt_key_;
+  struct Prompt {
+    std::string text;
+    std::string key;
+    std::string answered_screen;  // screen and cursor when last answered
+    std::chrono::steady_clock::time_point answered_at;
+  };
+  std::vector<Prompt> prompts_;
   std::vector<ScreenDump> prompt_screens_;
   double seconds_ = 0;
 };

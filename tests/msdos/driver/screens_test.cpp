@@ -24,32 +24,6 @@ struct Model {
   }
 };
 
-// The first row that shows `text` (all of the row, or a part), or 0.
-int row_of(const ScreenDump& shown, const std::string& text, bool whole = false) {
-  for (int row = 1; row <= 25; ++row) {
-    if (whole ? shown.text(row) == text : shown.text(row).find(text) != std::string::npos)
-      return row;
-  }
-  return 0;
-}
-
-// How many characters of `row` can't be seen (the same colour in front
-// and behind), and the first of them; empty when all of it can be read.
-std::string unreadable_cells(const ScreenDump& shown, int row) {
-  int count = 0;
-  std::string first;
-  for (int column = 1; column <= 80; ++column) {
-    const Cell cell = shown.cell(row, column);
-    if (cell.character != ' ' && (cell.attribute & 0x0F) == (cell.attribute >> 4 & 0x07)) {
-      if (count++ == 0) {
-        first = std::string("'") + static_cast<char>(cell.character) + "' at column " +
-                std::to_string(column) + " in " + std::to_string(cell.attribute);
-      }
-    }
-  }
-  return count ? std::to_string(count) + " characters unreadable, the first " + first : "";
-}
-
 class Screens : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,12 +73,12 @@ TEST_F(Screens, EachScreenCellByCellAndWhatDosWritesAfterItReadable) {
     ASSERT_TRUE(shown.valid);
     EXPECT_EQ(differences_in_rows(shown, model.console.screen(), 1, c.last_row), "");
     // The prompt after the run, the command line and what it wrote.
-    const int prompt = row_of(shown, "C>ECHO " + std::string(c.after), true);
-    const int echoed = row_of(shown, c.after, true);
+    const int prompt = shown.row_of("C>ECHO " + std::string(c.after), true);
+    const int echoed = shown.row_of(c.after, true);
     ASSERT_GT(prompt, c.last_row) << shown.text(prompt);
     ASSERT_GT(echoed, prompt);
     for (int row = c.last_row + 1; row <= 25; ++row) {
-      EXPECT_EQ(unreadable_cells(shown, row), "") << "row " << row << ": " << shown.text(row);
+      EXPECT_EQ(shown.unreadable_cells(row), "") << "row " << row << ": " << shown.text(row);
     }
     EXPECT_EQ(shown.cell(echoed, 1).attribute, 0x07);
   }
@@ -112,10 +86,10 @@ TEST_F(Screens, EachScreenCellByCellAndWhatDosWritesAfterItReadable) {
   // MEM's report after a run, on rows the banner screen's clear left.
   const ScreenDump mem = session.dump("MEM.DMP");
   ASSERT_TRUE(mem.valid);
-  const int total = row_of(mem, "bytes total memory");
+  const int total = mem.row_of("bytes total memory");
   ASSERT_GT(total, 10) << mem.text(11);
   for (int row = 11; row <= 25; ++row) {
-    EXPECT_EQ(unreadable_cells(mem, row), "") << "row " << row << ": " << mem.text(row);
+    EXPECT_EQ(mem.unreadable_cells(row), "") << "row " << row << ": " << mem.text(row);
   }
 }
 
