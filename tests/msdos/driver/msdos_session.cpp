@@ -133,7 +133,10 @@ std::string MsdosSession::dos_file(const std::string& name) {
 
 void MsdosSession::install() const {
   copy_in(kvl_com(), "KVL.COM");
-  copy_in(test_program("SCRDUMP.COM"), "SCRDUMP.COM");
+  for (const char* program :
+       {"STANDIN.COM", "SCRDUMP.COM", "KEYSTUF.COM", "SETRO.COM", "BREAK.COM", "VECDUMP.COM"}) {
+    copy_in(test_program(program), program);
+  }
 }
 
 ScreenDump MsdosSession::host_dump(const std::string& name) const {

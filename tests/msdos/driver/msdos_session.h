@@ -29,7 +29,8 @@ class MsdosSession : public DriveFolder {
   // A file of ../shared/msdos4/bin (COMMAND.COM, MEM.EXE, ...).
   static std::string dos_file(const std::string& name);
 
-  // KVL.COM and SCRDUMP.COM into C:\.
+  // KVL.COM and the DOS test programs (SCRDUMP.COM, VECDUMP.COM, ...) into
+  // C:\.
   void install() const;
 
   // Floppy drive B:: there with no disk (the default), a disk image in it,

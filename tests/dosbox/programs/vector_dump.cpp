@@ -1,0 +1,27 @@
+// VECDUMP.COM: writes the interrupt vector table, 0000:0000 to 0000:03FF
+// (256 vectors of offset and segment), and the Ctrl-Break checking (1 on,
+// 0 off), to the file its tail names (VECTORS.DMP when none): a run must
+// leave every vector and the checking as it found them.
+
+#include "dos_io.h"
+
+using namespace kvl;
+using namespace kvl::test;
+
+namespace {
+char table[1025];
+}
+
+int main(int, char**) {
+  for (std::uint16_t i = 0; i < 1024; ++i) table[i] = static_cast<char>(dos::peek(0, i));
+  dos::Registers checking = dos::registers(0x3300);
+  dos::dos_call(checking);
+  table[1024] = static_cast<char>(checking.dx & 0xFF);
+  std::string_view name = command_tail();
+  while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
+  const int file = create_file(name.empty() ? "VECTORS.DMP" : name);
+  if (file < 0) return 1;
+  write_file(file, table, sizeof table);
+  close_file(file);
+  return 0;
+}
