@@ -72,5 +72,23 @@ TEST_F(Runs, DirsKvlIsWhatTheTypePassesMakeOfThisDosOwnDir) {
   EXPECT_FALSE(session.exists("WORK\\DIRS.LST"));
 }
 
+TEST_F(Runs, ADirectoryOfMoreEntriesThanAPassReads) {
+  // 1,200 entries: each pass reads the first 1,000 entries of the genuine
+  // DIR's listing, its heading lines among them, and no more.
+  for (int n = 0; n < 1200; ++n) {
+    session.write("BIG\\F" + std::to_string(10000 + n).substr(1) + (n % 2 ? ".ZIP" : ".TXT"), "");
+  }
+  session.mkdir("WORK");
+  session.run("DIR C:\\BIG >C:\\OWN.LST\ncd \\WORK\n" +
+              with_status("C:\\KVL.COM C:\\BIG", "C:\\BIG.ST") + "cd \\\n");
+  const TypePassResult expected = type_passes_over(session.read("OWN.LST"), "C:\\BIG");
+  ASSERT_FALSE(expected.failed);
+  EXPECT_EQ(status_in(session, "BIG.ST"), "0");
+  EXPECT_EQ(session.read("WORK\\DIRS.KVL"), expected.list_file);
+  // The heading lines (an empty one before and after) and the "." and
+  // ".." lines take 7 of the 1,000.
+  EXPECT_EQ(sorted_lines(expected.list_file).size(), 993u);
+}
+
 }  // namespace
 }  // namespace kvl
