@@ -9,21 +9,10 @@
 #include "dosbox_session.h"
 #include "listbuilder/type_pass.h"
 #include "screen_dump.h"
-#include "support/fake_system.h"
+#include "screen_model.h"
 
 namespace kvl {
 namespace {
-
-// The model after a run's first clear and the invisible path check: what
-// the path check wrote is cleared by the next screen.
-struct Model {
-  FakeSystem system;
-  Console console{system, nullptr};
-  Model() {
-    console.clear();
-    enter_invisible_state(console);
-  }
-};
 
 class Screens : public ::testing::Test {
  protected:
@@ -49,7 +38,7 @@ TEST_F(Screens, UsageFailureAndWorkingRunCellByCell) {
       "cd \\PCB\nC:\\KVL.COM C:\\PCB\nC:\\SCRDUMP.COM C:\\RUN.DMP\ncd \\\n");
 
   {
-    Model model;
+    ScreenModel model;
     show_usage_screen(model.console, kEmptyPathError);
     const ScreenDump shown = dump("EMPTY.DMP");
     ASSERT_TRUE(shown.valid);
@@ -61,19 +50,19 @@ TEST_F(Screens, UsageFailureAndWorkingRunCellByCell) {
     EXPECT_EQ(shown.cell(1, 1).attribute, 0x1E);
   }
   {
-    Model model;
+    ScreenModel model;
     show_usage_screen(model.console, kTrailingBackslashError);
     EXPECT_EQ(differences(dump("SLASH.DMP"), model.console.screen()), "");
   }
   for (const auto& [file, target] :
        {std::pair{"NOPE.DMP", std::string("C:\\NOPE")}, std::pair{"LONG.DMP", long_missing}}) {
     SCOPED_TRACE(file);
-    Model model;
+    ScreenModel model;
     show_failure_screen(model.console, target);
     EXPECT_EQ(differences(dump(file), model.console.screen()), "");
   }
   {
-    Model model;
+    ScreenModel model;
     show_banner_screen(model.console);
     for (const TypePass& pass : kPassTable)
       show_progress_message(model.console, pass.progress_message);

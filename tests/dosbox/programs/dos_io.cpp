@@ -14,4 +14,14 @@ std::string_view command_tail() {
           static_cast<std::size_t>(end - start)};
 }
 
+int write_dump(std::string_view default_name, const void* data, std::uint16_t size) {
+  std::string_view name = command_tail();
+  while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
+  const int file = create_file(name.empty() ? default_name : name);
+  if (file < 0) return 1;
+  write_file(file, data, size);
+  close_file(file);
+  return 0;
+}
+
 }  // namespace kvl::test

@@ -65,4 +65,8 @@ inline void close_file(int handle) {
 // The command tail after its leading blanks.
 std::string_view command_tail();
 
+// Writes `size` bytes to the file the command tail names (`default_name`
+// when it names none); exit status 0, or 1 when the file can't be made.
+int write_dump(std::string_view default_name, const void* data, std::uint16_t size);
+
 }  // namespace kvl::test

@@ -26,11 +26,5 @@ int main(int, char**) {
   dos::Registers checking = dos::registers(0x3300);
   dos::dos_call(checking);
   cells[4003] = static_cast<char>(checking.dx & 0xFF);
-  std::string_view name = command_tail();
-  while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
-  const int file = create_file(name.empty() ? "SCREEN.DMP" : name);
-  if (file < 0) return 1;
-  write_file(file, cells, sizeof cells);
-  close_file(file);
-  return 0;
+  return write_dump("SCREEN.DMP", cells, sizeof cells);
 }

@@ -17,11 +17,5 @@ int main(int, char**) {
   dos::Registers checking = dos::registers(0x3300);
   dos::dos_call(checking);
   table[1024] = static_cast<char>(checking.dx & 0xFF);
-  std::string_view name = command_tail();
-  while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
-  const int file = create_file(name.empty() ? "VECTORS.DMP" : name);
-  if (file < 0) return 1;
-  write_file(file, table, sizeof table);
-  close_file(file);
-  return 0;
+  return write_dump("VECTORS.DMP", table, sizeof table);
 }

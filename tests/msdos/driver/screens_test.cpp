@@ -9,20 +9,10 @@
 
 #include "listbuilder/type_pass.h"
 #include "msdos_session.h"
-#include "support/fake_system.h"
+#include "screen_model.h"
 
 namespace kvl {
 namespace {
-
-// The model after a run's first clear and the invisible path check.
-struct Model {
-  FakeSystem system;
-  Console console{system, nullptr};
-  Model() {
-    console.clear();
-    enter_invisible_state(console);
-  }
-};
 
 class Screens : public ::testing::Test {
  protected:
@@ -67,7 +57,7 @@ TEST_F(Screens, EachScreenCellByCellAndWhatDosWritesAfterItReadable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dump);
-    Model model;
+    ScreenModel model;
     c.show(model.console);
     const ScreenDump shown = session.dump(c.dump);
     ASSERT_TRUE(shown.valid);
