@@ -1,5 +1,5 @@
-// The session itself: what the host does at A:\MARK (wait, look at the
-// screen, send keys) reaches DOS while the next command runs.
+// The session itself: what the host does at A:\MARK (wait for a text,
+// look at the screen, send keys) reaches DOS while the next command runs.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 TEST(Harness, AtAMarkTheHostLooksAtTheScreenAndAnswersPause) {
   if (!MsdosSession::available()) GTEST_SKIP() << MsdosSession::missing();
   MsdosSession session;
-  session.at_mark({"sleep 0.5", "dump PAUSE.DMP", "key ret"});
+  session.at_mark({"until Press any key", "dump PAUSE.DMP", "key ret"});
   session.run("A:\\MARK\nPAUSE\nECHO PAUSED >C:\\AFTER.TXT\n", std::chrono::seconds(20));
   const ScreenDump shown = session.host_dump("PAUSE.DMP");
   ASSERT_TRUE(shown.valid);

@@ -207,6 +207,11 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
             monitor.human("sendkey " + argument);
           } else if (verb == "dump") {
             scratch().write(argument, screen_bytes(monitor, memory_file));
+          } else if (verb == "until") {
+            while (!machine.ended() && std::chrono::steady_clock::now() - start < timeout &&
+                   parse_screen_dump(screen_bytes(monitor, memory_file)).row_of(argument) == 0) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
           }
         }
         ++next_mark;

@@ -40,7 +40,8 @@ class MsdosSession : public DriveFolder {
   void no_drive_b() { drive_b_ = "none"; }
 
   // What the host does when the batch runs A:\MARK (in order, one list per
-  // MARK; MARK returns at once): "sleep 1.5", "key ctrl-c" (a sendkey
+  // MARK; MARK returns at once): "sleep 1.5", "until TEXT" (until the
+  // screen shows TEXT, or the session ends), "key ctrl-c" (a sendkey
   // line), "dump NAME" (the screen now, as SCRDUMP.COM writes it, to NAME
   // in the scratch folder).
   void at_mark(std::vector<std::string> actions) { marks_.push_back(std::move(actions)); }
