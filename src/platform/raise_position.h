@@ -78,6 +78,14 @@ enum class RaisePosition : std::uint16_t {
   // A host's entry search: one name, without wildcards, that can't be
   // looked up.
   ListNameUnreadable = 0x0123,
+  // A host's run files ("DIRS.LST", "DIRS.KVL"): a symbolic link (on
+  // Windows, a reparse point) or anything else than a regular file where
+  // one is read, written, emptied or deleted; emptying it once opened.
+  ReadIsLink = 0x0130,
+  WriteIsLink = 0x0131,
+  WriteNotRegular = 0x0132,
+  WriteEmptyError = 0x0133,
+  DeleteIsLink = 0x0134,
   // The listing capture: the interpreter exited, but Ctrl-C or Ctrl-\ was
   // typed while it ran, or what it started was still running.
   ListingInterpreterInterrupted = 0x0140,
@@ -134,6 +142,11 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::ListDirectoryReadError:
     case RaisePosition::SearchWalkError:
     case RaisePosition::ListNameUnreadable:
+    case RaisePosition::ReadIsLink:
+    case RaisePosition::WriteIsLink:
+    case RaisePosition::WriteNotRegular:
+    case RaisePosition::WriteEmptyError:
+    case RaisePosition::DeleteIsLink:
     case RaisePosition::ListingInterpreterInterrupted:
     case RaisePosition::ListingInterpreterLeftRunning:
     case RaisePosition::SpawnGroupWatcher:

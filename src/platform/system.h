@@ -130,14 +130,16 @@ class System {
   // -- the run's own files in the current directory ("DIRS.LST", "DIRS.KVL")
   // Each is the host file of exactly that spelling, created so when
   // missing: a case twin ("Dirs.Lst") is a user's file, never touched.
-  // Raise on failure. Opening never waits: a FIFO without a partner, or a
-  // device that is not ready, fails at once. Only a regular file is opened
-  // for reading; any other kind fails at once.
+  // Raise on failure. Opening never waits, and only a regular file is
+  // opened: a symbolic link (a reparse point), a FIFO, a device or a
+  // directory of that name fails at once, and nothing is read, written or
+  // emptied through it.
   virtual std::unique_ptr<File> open_for_reading(std::string_view name) = 0;
   virtual std::unique_ptr<File> open_for_writing(std::string_view name) = 0;
-  // Deletes the entry of that name, of any kind but a directory. Raises
-  // nothing: the result is the failure, "File not found" when there is
-  // none; a directory of that name is refused.
+  // Deletes the entry of that name, of any kind but a directory or a
+  // symbolic link. Raises nothing: the result is the failure, "File not
+  // found" when there is none; a directory or a link of that name is
+  // refused.
   virtual std::optional<Failure> try_delete_file(std::string_view name) = 0;
   // The same, raising the failure.
   void delete_file(std::string_view name) {

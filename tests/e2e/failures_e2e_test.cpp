@@ -50,6 +50,15 @@ bool can_gate() {
   return run_captured({FILE_GATE, "0", "probe", "open", "0", ":"}, probe.path()).status == 0;
 }
 
+// Failures that need a file system of their own: a mount namespace of the
+// test's own, where a tiny file system and a busy DIRS.LST can be made.
+bool can_mount() {
+  TempDir probe;
+  return run_captured({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", "mount -t tmpfs tmpfs ."},
+                      probe.path())
+             .status == 0;
+}
+
 struct Row {
   const char* name;
   std::string script;
@@ -96,14 +105,15 @@ struct KvlFailures : ::testing::Test {
 
   // Each row: the failure screen, status 1, and the run's files as the
   // failing step leaves them.
+  // `before`: what kvl is started through.
   template <std::size_t N>
-  void check_rows(const Row (&rows)[N]) {
+  void check_rows(const Row (&rows)[N], const std::vector<std::string>& before = {}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
       std::filesystem::remove_all(work / "DIRS.LST");
       std::filesystem::remove_all(work / "DIRS.KVL");
       if (row.progress == 0) work.write("DIRS.KVL", "earlier");
-      Outcome out = kvl(row.script);
+      Outcome out = kvl(row.script, before);
       EXPECT_EQ(out.status, 1);
       EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
       EXPECT_EQ(progress_lines_in(out.output), row.progress);
@@ -122,35 +132,47 @@ TEST_F(KvlFailures, FailureRows) {
       // The first opening: the interpreter wrote no listing.
       {"no_listing_written", "exit 0\n", std::nullopt, false, 0},
       {"empty_listing", ": >DIRS.LST\n", std::vector<std::string>{}, true, 1},
-      // Reading /proc/self/mem from its start is an I/O error.
-      {"read_error_at_the_first_read", "ln -s /proc/self/mem DIRS.LST\n",
-       std::vector<std::string>{}, true, 1},
-      // 1000 path lines of over 80 bytes: the full device fails the write
-      // of the buffer during the ARJ pass, not at the close.
-      {"write_error_during_a_pass", "ln -s /dev/full DIRS.KVL\ncat thousand >DIRS.LST\n",
-       std::nullopt, true, 1},
+      // 1000 path lines of over 80 bytes: the list file, which can take no
+      // byte, fails the write of the buffer during the ARJ pass, not at the
+      // close.
+      {"write_error_during_a_pass", "cat thousand >DIRS.LST\n" + kListFileTakesNoByte, std::nullopt,
+       true, 1},
       // Ended by a signal, the interpreter may have cut its listing short.
       {"interpreter_ended_by_a_signal", "cat five >DIRS.LST; kill -KILL $$\n", std::nullopt, true,
        0},
   };
-  check_rows(rows);
+  check_rows(rows, kFileSizeSignalIgnoredPiped);
+}
+
+// Reading kvl's own /proc/PID/mem from its start is an I/O error: it is
+// bound onto DIRS.LST, a regular file, in a mount namespace of the run's
+// own.
+const std::vector<std::string> kInMountNamespace = {"/usr/bin/unshare", "-m", "--"};
+
+TEST_F(KvlFailures, ReadErrorAtTheFirstRead) {
+  if (!can_mount()) GTEST_SKIP() << "no mount namespace here (needs root and unshare -m)";
+  const Row rows[] = {{"read_error_at_the_first_read",
+                       ": >DIRS.LST && mount --bind /proc/$PPID/mem DIRS.LST\n",
+                       std::vector<std::string>{}, true, 1}};
+  check_rows(rows, kInMountNamespace);
 }
 
 // Failures at a later step of the passes: an opening of DIRS.LST is held
 // while the listing is taken away or replaced.
 TEST_F(KvlFailures, FailureRowsAtALaterPass) {
   if (!can_gate()) GTEST_SKIP() << "file_gate can't watch a file here (it needs CAP_SYS_ADMIN)";
+  if (!can_mount()) GTEST_SKIP() << "no mount namespace here (needs root and unshare -m)";
   const std::vector<std::string> arj_lzh(kFiveNames.begin(), kFiveNames.begin() + 2);
   const Row rows[] = {
       {"listing_vanishes_before_pass_3", acting_at_opening(2, "rm DIRS.LST"), arj_lzh, false, 2},
-      {"read_error_in_pass_3", acting_at_opening(2, "rm DIRS.LST; ln -s /proc/self/mem DIRS.LST"),
+      {"read_error_in_pass_3", acting_at_opening(2, "mount --bind /proc/$GATE_PID/mem DIRS.LST"),
        arj_lzh, true, 3},
       // The deletion finds a directory: refused.
       {"directory_at_the_deletion", acting_at_opening(5, "rm DIRS.LST; mkdir DIRS.LST"), kFiveNames,
        true, 5},
       {"listing_gone_at_the_deletion", acting_at_opening(5, "rm DIRS.LST"), kFiveNames, false, 5},
   };
-  check_rows(rows);
+  check_rows(rows, kInMountNamespace);
 }
 
 // Whether process `pid` still runs two seconds on (a zombie, ended but not
@@ -305,15 +327,6 @@ TEST_F(KvlFailures, ACurrentDirectoryThatCannotBeReadIsAFailure) {
   EXPECT_FALSE(std::filesystem::exists(current + "/DIRS.LST"));
 }
 
-// Failures that need a file system of their own: a mount namespace of the
-// test's own, where a tiny file system and a busy DIRS.LST can be made.
-bool can_mount() {
-  TempDir probe;
-  return run_captured({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", "mount -t tmpfs tmpfs ."},
-                      probe.path())
-             .status == 0;
-}
-
 TEST_F(KvlFailures, DiskFillsDuringAPass) {
   if (!can_mount()) GTEST_SKIP() << "no mount namespace here";
   // 32 KiB of room, 14 KB of it for the listing: the ARJ pass's first write
@@ -353,14 +366,17 @@ TEST_F(KvlFailures, DeletionRefused) {
 
 TEST_F(KvlFailures, LastResortOnRedirectedOutput) {
   // One ARJ line waits in the buffer when only blanks are left: the failure
-  // screen; the end step's close then writes it to the full device.
-  Outcome out = kvl("ln -s /dev/full DIRS.KVL\nprintf 'A        ARJ\\r\\n   ' >DIRS.LST\n");
+  // screen; the end step's close then writes it to the list file, which
+  // takes no byte.
+  Outcome out = kvl("printf 'A        ARJ\\r\\n   ' >DIRS.LST\n" + kListFileTakesNoByte,
+                    kFileSizeSignalIgnoredPiped);
   EXPECT_EQ(out.status, 1);
   const std::string screen = failure_screen(target());
   ASSERT_NE(out.output.find(screen), std::string::npos) << out.output;
   std::string after = out.output.substr(out.output.find(screen) + screen.size());
   // The code position is the one the DOS build shows for the same place.
-  EXPECT_EQ(after, "\r\nDisk full in line 400 of module KVL      at address 0000:0102\r\n")
+  EXPECT_EQ(after,
+            "\r\nPath/File access error in line 400 of module KVL      at address 0000:0102\r\n")
       << "no key prompt";
   EXPECT_TRUE(work.exists("DIRS.LST"));
 }

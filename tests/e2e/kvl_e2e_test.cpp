@@ -267,9 +267,14 @@ TEST_F(Fixture, ListFileThatIsADirectory) {
   EXPECT_TRUE(work.exists("DIRS.LST"));
 }
 
-TEST_F(Fixture, FullDiskForTheListFile) {
-  std::filesystem::create_symlink("/dev/full", work / "DIRS.KVL");
-  Outcome out = kvl({data.path()});
+TEST_F(Fixture, ListFileThatTakesNoByte) {
+  const std::string kvlcmd = std::filesystem::path(kKvl).parent_path() / "kvlcmd";
+  work.write_executable("lister",
+                        "#!/bin/sh\n" + kListFileTakesNoByte + "exec '" + kvlcmd + "' \"$@\"\n");
+  std::vector<std::string> argv = kFileSizeSignalIgnoredPiped;
+  argv.insert(argv.end(), {kKvl, data.path()});
+  Outcome out =
+      run_captured(argv, work.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "lister")});
   EXPECT_EQ(out.status, 1);
   EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
   EXPECT_TRUE(work.exists("DIRS.LST"));

@@ -3,6 +3,7 @@
 // in one directory, a directory that can't be read, an empty component.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,64 @@ TEST_F(RunFiles, FifosAndDevicesEndOnTheFailureScreenAtOnce) {
     EXPECT_EQ(out.status, 1);
     EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
     EXPECT_EQ(progress_lines_in(out.output), 0);
+  }
+}
+
+// No run writes, empties or deletes anything through a symbolic link, and
+// the list goes into nothing but a regular file: in a directory others can
+// write, a link or a FIFO named DIRS.KVL or DIRS.LST, there before the run
+// or put there while the interpreter runs, ends on the failure screen and
+// what it names is untouched.
+TEST_F(RunFiles, NothingIsWrittenThroughALinkOrIntoAFifo) {
+  struct Kind {
+    const char* name;
+    const char* target;  // of the link; null: a FIFO an idle reader holds
+  };
+  const Kind kinds[] = {
+      {"link_to_a_file", "PRECIOUS"},
+      {"dangling_link", "NOWHERE"},
+      {"link_to_a_directory", "FOLDER"},
+      {"fifo_held_by_an_idle_reader", nullptr},
+  };
+  enum class When { ListFileBefore, ListingBefore, ListingMeanwhile };
+  const When whens[] = {When::ListFileBefore, When::ListingBefore, When::ListingMeanwhile};
+  work.write("PRECIOUS", "keep me");
+  work.mkdir("FOLDER");
+  for (const Kind& kind : kinds) {
+    for (When when : whens) {
+      // A FIFO DIRS.LST kept from an earlier run is deleted like any listing.
+      if (!kind.target && when == When::ListingBefore) continue;
+      const std::string name = when == When::ListFileBefore ? "DIRS.KVL" : "DIRS.LST";
+      SCOPED_TRACE(std::string(kind.name) + " as " + name +
+                   (when == When::ListingMeanwhile ? ", made by the interpreter" : ""));
+      fs::remove(work / "DIRS.KVL");
+      fs::remove(work / "DIRS.LST");
+      // Made beside the run's file, then renamed to it: where the
+      // interpreter makes it, kvl has deleted any earlier listing.
+      const std::string made = when == When::ListingMeanwhile ? "MADE" : name;
+      std::string setup = kind.target ? "ln -s " + std::string(kind.target) + " " + made
+                                      : "mkfifo " + made + " && { sleep 30 3<>" + made +
+                                            " </dev/null >/dev/null 2>&1 & echo $! >reader; }";
+      ASSERT_EQ(run_captured({"/bin/sh", "-c", setup}, work.path()).status, 0);
+      const bool own = when == When::ListingMeanwhile;
+      if (own) interpreter("mv MADE DIRS.LST\nexec '" + kKvlcmd + "' \"$@\"\n");
+      Outcome out = kvl(data.path(), own, {"/usr/bin/timeout", "-s", "KILL", "10"});
+      if (work.exists("reader")) {
+        ::kill(std::stoi(work.read("reader")), SIGKILL);
+        fs::remove(work / "reader");
+      }
+      EXPECT_EQ(out.status, 1);
+      EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+      if (kind.target) {
+        std::error_code no_link;
+        EXPECT_EQ(fs::read_symlink(work / name, no_link), kind.target);
+      } else {
+        EXPECT_TRUE(fs::is_fifo(work / name));
+      }
+      EXPECT_EQ(work.read("PRECIOUS"), "keep me");
+      EXPECT_FALSE(work.exists("NOWHERE"));
+      EXPECT_TRUE(fs::is_empty(work / "FOLDER"));
+    }
   }
 }
 

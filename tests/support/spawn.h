@@ -17,6 +17,20 @@ struct Outcome {
   std::string output;  // everything written to standard output
 };
 
+// Put before a program and its arguments: it starts with SIGXFSZ ignored,
+// as a shell's `trap '' XFSZ` leaves it, so that a write past its file size
+// limit fails (EFBIG) instead of ending it. An interpreter lowers kvl's
+// limit (`prlimit --pid $PPID --fsize=0`): the list file, a regular file
+// as every run file must be, then takes no byte, as a full device would not.
+inline const std::vector<std::string> kFileSizeSignalIgnored = {"/bin/sh", "-c",
+                                                                "trap '' XFSZ; exec \"$0\" \"$@\""};
+// The same with standard output a pipe, the program's status kept, for a
+// run whose output is captured in a file: the limit would cut that file.
+inline const std::vector<std::string> kFileSizeSignalIgnoredPiped = {
+    "/bin/bash", "-c", "trap '' XFSZ; set -o pipefail; \"$0\" \"$@\" | cat"};
+// The line an interpreter script runs for that.
+inline const std::string kListFileTakesNoByte = "prlimit --pid $PPID --fsize=0\n";
+
 // No environment given: PATH=/usr/bin:/bin and LANG=C.
 Outcome run_captured(const std::vector<std::string>& argv, const std::string& directory,
                      const std::vector<std::string>& environment = {});

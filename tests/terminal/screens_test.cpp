@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/posix/terminfo.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "terminal/expected_screens.h"
 #include "terminal/pty_terminal.h"
@@ -45,7 +46,8 @@ class KvlScreens : public ::testing::Test {
                       const std::vector<std::string>& environment = {},
                       const std::string& prompt = "", const std::string& keys = "") {
     TerminalRequest request;
-    request.argv = {KVL_BINARY};
+    request.argv = started_through_;
+    request.argv.push_back(KVL_BINARY);
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     request.environment = environment;
     request.directory = work_.path();
@@ -69,7 +71,8 @@ class KvlScreens : public ::testing::Test {
   }
 
   TempDir work_;
-  int rows_ = ScreenShot::kRows;  // of the terminal
+  int rows_ = ScreenShot::kRows;              // of the terminal
+  std::vector<std::string> started_through_;  // what kvl is started through, if anything
 };
 
 TEST_F(KvlScreens, WorkingRun) {
@@ -175,19 +178,19 @@ TEST_F(KvlScreens, HandOverOnLastRowScrollsTextArea) {
 
 TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
   // The ARJ pass buffers one path line, then finds only blanks: the failure
-  // screen. Closing the list file, which is the full device, then fails too.
-  fs::create_symlink("/dev/full", work_ / "DIRS.KVL");
-  TerminalRun run = run_kvl({"data"}, {interpreter("", "A        ARJ\r\n   ")},
+  // screen. Closing the list file, which takes no byte, then fails too.
+  started_through_ = kFileSizeSignalIgnored;
+  TerminalRun run = run_kvl({"data"}, {interpreter(kListFileTakesNoByte, "A        ARJ\r\n   ")},
                             "Hit any key to return to system", "k");
   EXPECT_EQ(run.exit_status, 1);
   std::string message = run.screen.row_text(12);
   EXPECT_TRUE(
-      std::regex_match(message, std::regex("Disk full in line 400 of module KVL      at address "
-                                           "[0-9A-F]{4}:[0-9A-F]{4} *")))
+      std::regex_match(message, std::regex("Path/File access error in line 400 of module "
+                                           "KVL      at address [0-9A-F]{4}:[0-9A-F]{4} *")))
       << message;
   ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");
   expected.text(10, 14, kDataFailureLine, kYellow, kBlack)
-      .text(12, 1, message.substr(0, 61), kAnyColour, kAnyColour)
+      .text(12, 1, message.substr(0, message.find_last_not_of(" ") + 1), kAnyColour, kAnyColour)
       .text(14, 1, "Hit any key to return to system", kAnyColour, kAnyColour)
       .cursor(15, 1);
   EXPECT_TRUE(ScreensMatch(run.screen, expected));

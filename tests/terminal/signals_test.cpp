@@ -269,7 +269,6 @@ bool gone(pid_t pid) {
 // input) and no interpreter left.
 TEST_F(KvlSignals, EndingSignalsEndKvlWithTheTerminalPutBackAtEveryPoint) {
   const std::string long_path(100000, 'A');
-  fs::create_symlink("/dev/full", work_ / "DIRS.KVL");
   const struct {
     const char* point;
     std::vector<std::string> args;
@@ -296,11 +295,11 @@ TEST_F(KvlSignals, EndingSignalsEndKvlWithTheTerminalPutBackAtEveryPoint) {
        true,
        SIGALRM},
       // The last-resort end: a blanks-only rest fails the ARJ pass, then the
-      // list file, the full device, can't take its pending line. The signal
-      // comes while the prompt waits for a key with echo off.
+      // list file, which takes no byte, can't take its pending line. The
+      // signal comes while the prompt waits for a key with echo off.
       {"key prompt",
        {"data"},
-       "echo $$ >pid; printf 'A        ARJ\\r\\n   ' >DIRS.LST",
+       "echo $$ >pid; printf 'A        ARJ\\r\\n   ' >DIRS.LST\n" + kListFileTakesNoByte,
        "Hit any key to return to system",
        false,
        SIGQUIT},
@@ -311,7 +310,8 @@ TEST_F(KvlSignals, EndingSignalsEndKvlWithTheTerminalPutBackAtEveryPoint) {
       std::error_code ignored;
       fs::remove(work_ / "pid", ignored);
       TerminalRequest request;
-      request.argv = {KVL_BINARY};
+      request.argv = kFileSizeSignalIgnored;
+      request.argv.push_back(KVL_BINARY);
       request.argv.insert(request.argv.end(), p.args.begin(), p.args.end());
       if (!p.interpreter.empty()) {
         work_.write_executable("interp.sh", "#!/bin/sh\n" + p.interpreter + "\n");

@@ -48,17 +48,54 @@ void make_blocking(int descriptor, RaisePosition position) {
     raise_errno(errno, position);
 }
 
-// A directory, a FIFO, a socket or a device is no listing.
+// A directory, a FIFO, a socket or a device is no listing, and a link is
+// never followed to one.
 void check_readable_kind(const struct stat& status) {
+  if (S_ISLNK(status.st_mode)) raise_errno(ELOOP, RaisePosition::ReadIsLink);
   if (S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::ReadIsDirectory);
   if (!S_ISREG(status.st_mode)) raise_errno(ENODEV, RaisePosition::ReadIsDevice);
 }
 
-std::unique_ptr<File> open_for_writing_at(int directory, const std::string& host) {
+// Nothing is written through a link: in a directory others can write, a
+// link named DIRS.KVL would make the run write wherever it may. Nor into
+// anything but a regular file: a FIFO with an idle reader would hold the
+// list, or the run, and a device is no file to keep.
+void check_writable_kind(const struct stat& status) {
+  if (S_ISLNK(status.st_mode)) raise_errno(ELOOP, RaisePosition::WriteIsLink);
+  if (S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::WriteNotRegular);
+  if (!S_ISREG(status.st_mode)) raise_errno(ENXIO, RaisePosition::WriteNotRegular);
+}
+
+// A name the user typed is written as a shell's ">" writes it: links
+// followed, devices and FIFOs with a reader taken.
+std::unique_ptr<File> open_typed_at(int directory, const std::string& host) {
   Descriptor file(::openat(directory, host.c_str(),
                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
   if (!file.valid())
     raise_errno(errno, RaisePosition::WriteOpenError);  // a FIFO without a reader: ENXIO
+  make_blocking(file.get(), RaisePosition::WriteOpenError);
+  return std::make_unique<PosixFile>(std::move(file));
+}
+
+// A run's own file: its kind is looked at before it is opened, so that
+// nothing else is opened at all, and again once it is, as it may have been
+// replaced meanwhile; only then is it emptied.
+std::unique_ptr<File> open_run_file_at(int directory, const std::string& host) {
+  struct stat status {};
+  if (::fstatat(directory, host.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    check_writable_kind(status);
+  } else if (errno != ENOENT) {
+    raise_errno(errno, RaisePosition::WriteOpenError);
+  }
+  Descriptor file(::openat(directory, host.c_str(),
+                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
+  if (!file.valid()) {
+    if (errno == ELOOP) raise_errno(ELOOP, RaisePosition::WriteIsLink);
+    raise_errno(errno, RaisePosition::WriteOpenError);
+  }
+  if (::fstat(file.get(), &status) != 0) raise_errno(errno, RaisePosition::WriteOpenError);
+  check_writable_kind(status);
+  if (::ftruncate(file.get(), 0) != 0) raise_errno(errno, RaisePosition::WriteEmptyError);
   make_blocking(file.get(), RaisePosition::WriteOpenError);
   return std::make_unique<PosixFile>(std::move(file));
 }
@@ -99,15 +136,17 @@ std::unique_ptr<File> open_named_for_reading(std::string_view name) {
   // device such as /dev/zero or a terminal, would be read for ever. Its
   // kind is looked at before it is opened, and again once it is.
   struct stat status {};
-  if (::fstatat(place.directory.get(), host, &status, 0) != 0) {
+  if (::fstatat(place.directory.get(), host, &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
       raise_failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
     raise_errno(errno, RaisePosition::ReadOpenError);
   }
   check_readable_kind(status);
-  Descriptor file(::openat(place.directory.get(), host, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Descriptor file(
+      ::openat(place.directory.get(), host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!file.valid()) {
     if (errno == ENOENT) raise_failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
+    if (errno == ELOOP) raise_errno(ELOOP, RaisePosition::ReadIsLink);
     raise_errno(errno, RaisePosition::ReadOpenError);
   }
   if (::fstat(file.get(), &status) != 0) raise_errno(errno, RaisePosition::ReadOpenError);
@@ -118,20 +157,21 @@ std::unique_ptr<File> open_named_for_reading(std::string_view name) {
 
 std::unique_ptr<File> open_named_for_writing(std::string_view name) {
   Place place = locate(name, RaisePosition::WriteDirectoryMissing);
-  return open_for_writing_at(place.directory.get(), place.name);
+  return open_run_file_at(place.directory.get(), place.name);
 }
 
 std::unique_ptr<File> open_typed_for_writing(std::string_view name) {
   Place place = locate(name, RaisePosition::WriteDirectoryMissing);
   std::optional<std::string> host = resolve_file_name(place.directory.get(), place.name);
-  return open_for_writing_at(place.directory.get(), host ? *host : place.name);
+  return open_typed_at(place.directory.get(), host ? *host : place.name);
 }
 
 void delete_named_file(std::string_view name) {
   Place place = locate(name, RaisePosition::DeleteDirectoryMissing);
   const char* host = place.name.c_str();
-  // Any entry but a directory goes: a FIFO or a link left there would
-  // otherwise stand in the listing's place. A link itself, not its target.
+  // Any entry but a directory or a link goes: a FIFO left there would
+  // otherwise stand in the listing's place. A link is refused, as where the
+  // file is written: no one else's link is taken for the run's file.
   struct stat status {};
   if (::fstatat(place.directory.get(), host, &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
@@ -139,6 +179,7 @@ void delete_named_file(std::string_view name) {
     raise_errno(errno, RaisePosition::DeleteError);
   }
   if (S_ISDIR(status.st_mode)) raise_errno(EACCES, RaisePosition::DeleteIsDirectory);
+  if (S_ISLNK(status.st_mode)) raise_errno(ELOOP, RaisePosition::DeleteIsLink);
   if (::unlinkat(place.directory.get(), host, 0) != 0) {
     if (errno == ENOENT) raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
     raise_errno(errno, RaisePosition::DeleteError);

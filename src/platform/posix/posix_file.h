@@ -21,11 +21,13 @@ class PosixFile : public File {
   Descriptor descriptor_;
 };
 
-// The run's own files: the host file of exactly the spelling given.
+// The run's own files: the host file of exactly the spelling given, a
+// regular file never reached through a symbolic link.
 std::unique_ptr<File> open_named_for_reading(std::string_view name);
 std::unique_ptr<File> open_named_for_writing(std::string_view name);
 void delete_named_file(std::string_view name);
-// A name the user typed, matched without case (resolve_file_name).
+// A name the user typed, matched without case (resolve_file_name), and
+// written as a shell's ">" writes it.
 std::unique_ptr<File> open_typed_for_writing(std::string_view name);
 
 }  // namespace kvl

@@ -43,6 +43,11 @@ TEST_F(PosixFiles, WritesANewFileOfThatSpellingAndReadsItBack) {
   out->close();  // a second close does nothing
   EXPECT_EQ(content("DIRS.KVL"), "C:\\PCB\\NEWS.TXT\r\n");
   EXPECT_EQ(read_all("DIRS.KVL"), "C:\\PCB\\NEWS.TXT\r\n");
+  // Opened again, it is emptied first.
+  out = system.open_for_writing("DIRS.KVL");
+  out->write("x", 1);
+  out->close();
+  EXPECT_EQ(content("DIRS.KVL"), "x");
 }
 
 // The run's own files are the host files of exactly their spelling; a case
@@ -100,16 +105,68 @@ TEST_F(PosixFiles, FailuresOfOpeningAndDeleting) {
   EXPECT_TRUE(exists("SUB.DIR"));
 }
 
-TEST_F(PosixFiles, AnyOtherKindThanADirectoryIsDeleted) {
+TEST_F(PosixFiles, AFifoIsDeletedLikeAFile) {
   fifo("DIRS.LST");
   system.delete_file("DIRS.LST");
   EXPECT_FALSE(exists("DIRS.LST"));
-  // A link goes, not what it names.
-  directory("TARGET");
-  ASSERT_EQ(::symlink("TARGET", path("DIRS.LST").c_str()), 0);
-  system.delete_file("DIRS.LST");
-  EXPECT_FALSE(exists("DIRS.LST"));
-  EXPECT_TRUE(exists("TARGET"));
+}
+
+// No run file is read, written, emptied or deleted through a symbolic link,
+// nor written into anything but a regular file: each is refused, and
+// neither the link nor what it names is touched.
+TEST_F(PosixFiles, NothingGoesThroughALinkOrIntoAFifo) {
+  struct Case {
+    const char* name;
+    const char* target;  // of the link named DIRS.KVL / DIRS.LST; null: a FIFO
+  };
+  const Case cases[] = {
+      {"link_to_a_file", "PRECIOUS"},
+      {"dangling_link", "NOWHERE"},
+      {"link_to_a_directory", "FOLDER"},
+      {"fifo_with_a_reader", nullptr},
+  };
+  file("PRECIOUS", "keep me");
+  directory("FOLDER");
+  ::alarm(5);  // an opening that waits ends this test program instead
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* run_file : {"DIRS.KVL", "DIRS.LST"}) {
+      SCOPED_TRACE(run_file);
+      std::filesystem::remove(path(run_file));
+      Descriptor reader;
+      if (c.target) {
+        link(c.target, run_file);
+      } else {
+        fifo(run_file);
+        reader = Descriptor(::open(path(run_file).c_str(), O_RDONLY | O_NONBLOCK));
+        ASSERT_TRUE(reader.valid());
+      }
+      const FailureKind expected =
+          c.target ? FailureKind::PathFileAccess : FailureKind::DeviceUnavailable;
+      EXPECT_EQ(failure_of([&] { system.open_for_writing(run_file); }), expected);
+      EXPECT_NE(failure_of([&] { system.open_for_reading(run_file); }), FailureKind::ReadPastEnd);
+      if (c.target) {
+        EXPECT_EQ(failure_of([&] { system.delete_file(run_file); }), FailureKind::PathFileAccess);
+        std::error_code no_link;
+        EXPECT_EQ(std::filesystem::read_symlink(path(run_file), no_link), c.target);
+      }
+    }
+  }
+  ::alarm(0);
+  EXPECT_EQ(content("PRECIOUS"), "keep me");
+  EXPECT_FALSE(exists("NOWHERE"));
+  EXPECT_TRUE(std::filesystem::is_empty(path("FOLDER")));
+}
+
+// A name the user typed is written as a shell's ">" writes it: through a
+// link, into a device.
+TEST_F(PosixFiles, ATypedNameIsWrittenThroughALink) {
+  file("PRECIOUS", "old");
+  link("PRECIOUS", "OUT.TXT");
+  std::unique_ptr<File> out = system.open_typed_for_writing("OUT.TXT");
+  out->write("new", 3);
+  out->close();
+  EXPECT_EQ(content("PRECIOUS"), "new");
 }
 
 TEST_F(PosixFiles, OpeningNeverWaits) {
@@ -127,10 +184,11 @@ TEST_F(PosixFiles, OpeningNeverWaits) {
   ASSERT_TRUE(writer.valid());
   EXPECT_EQ(failure_of([&] { system.open_for_reading("DIRS.LST"); }),
             FailureKind::DeviceUnavailable);
-  std::unique_ptr<File> null = system.open_for_writing("/dev/null");
+  std::unique_ptr<File> null = system.open_typed_for_writing("/dev/null");
   null->write("x", 1);
   null->close();
-  // A device is written to, never read from: /dev/zero would never end.
+  // A device the user names is written to; none is read: /dev/zero would
+  // never end.
   EXPECT_EQ(failure_of([&] { system.open_for_reading("/dev/zero"); }),
             FailureKind::DeviceUnavailable);
   ::alarm(0);
@@ -151,7 +209,7 @@ TEST_F(PosixFiles, AHostPathResolvesItsLastComponent) {
 }
 
 TEST_F(PosixFiles, AWriteErrorIsRaised) {
-  std::unique_ptr<File> full = system.open_for_writing("/dev/full");
+  std::unique_ptr<File> full = system.open_typed_for_writing("/dev/full");
   EXPECT_EQ(failure_of([&] { full->write("x", 1); }), FailureKind::DiskFull);
 }
 
