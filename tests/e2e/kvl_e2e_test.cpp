@@ -40,6 +40,11 @@ struct Fixture : ::testing::Test {
     data.mkdir("ARCHIVE.ZIP");
     data.mkdir(".git.zip");
     std::filesystem::create_symlink(data / "LOGO.GIF", data / "LINK.GIF");
+    // Links in a loop lead nowhere, as a dangling one: not listed.
+    std::filesystem::create_symlink("LOOP.ZIP", data / "LOOP.ZIP");
+    std::filesystem::create_symlink("B2.ZIP", data / "B1.ZIP");
+    std::filesystem::create_symlink("B1.ZIP", data / "B2.ZIP");
+    std::filesystem::create_symlink("GONE.TXT", data / "DANGLING.TXT");
     mkfifo((data / "PIPE.TXT").c_str(), 0644);
   }
 

@@ -82,7 +82,11 @@ const dirent* DirectoryStream::next() {
 }
 
 bool stat_entry(int directory, const char* name, struct stat& status) {
-  return ::fstatat(directory, name, &status, 0) == 0;
+  if (::fstatat(directory, name, &status, 0) == 0) return true;
+  // A link in a loop leads nowhere, as a dangling one does: neither is an
+  // entry, and neither may end a listing of the entries that are there.
+  if (errno == ELOOP) errno = ENOENT;
+  return false;
 }
 
 bool is_searchable(const struct stat& status) {

@@ -42,7 +42,8 @@ struct HostEntry {
   struct stat status {};  // symbolic links followed
 };
 
-// stat of `name` in `directory`, symbolic links followed.
+// stat of `name` in `directory`, symbolic links followed; a link that
+// leads nowhere (dangling, or in a loop) fails as "no such entry".
 bool stat_entry(int directory, const char* name, struct stat& status);
 
 // A file or a directory: what a search may match. Anything else is a

@@ -58,7 +58,8 @@ TEST_F(EntrySearch, ListsEightThreeNamesInSearchOrder) {
   directory("sub");
   link("NEWS.TXT", "link.txt");
   link("sub", "dirlink");
-  // Never listed: hidden, not 8.3, system entries, a dangling link.
+  // Never listed: hidden, not 8.3, system entries, a dangling link and
+  // links in a loop, which lead nowhere either.
   file(".hidden");
   file("LongFileName.txt");
   file("two.dots.x");
@@ -67,6 +68,9 @@ TEST_F(EntrySearch, ListsEightThreeNamesInSearchOrder) {
   fifo("fifo");
   link("fifo", "pipelink");
   link("missing", "dangling");
+  link("LOOP.ZIP", "LOOP.ZIP");
+  link("B2.ZIP", "B1.ZIP");
+  link("B1.ZIP", "B2.ZIP");
 
   std::vector<DosEntry> entries = find_all_entries(system, relative({"*.*"}));
   EXPECT_EQ(names_of(entries), (Strings{".", "..", "!X", "A.B", "A-B", "CAF\xC3\xA9", "DIRLINK",
@@ -85,6 +89,11 @@ TEST_F(EntrySearch, ListsEightThreeNamesInSearchOrder) {
   struct stat status {};
   ASSERT_EQ(::stat(path("readme").c_str(), &status), 0);
   EXPECT_EQ(entries[9].mtime, status.st_mtim.tv_sec);
+  // Named by itself, a link in a loop is not there, as a dangling one.
+  for (const char* name : {"LOOP.ZIP", "loop.zip", "B1.ZIP", "DANGLING"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(find_all_entries(system, relative({name})).empty());
+  }
 }
 
 TEST_F(EntrySearch, WildcardsSelectAndDotsFollowThePattern) {
