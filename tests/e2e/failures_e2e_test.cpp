@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -541,6 +542,56 @@ TEST_F(KvlFailures, TheReasonReachesARedirectedStandardError) {
     EXPECT_EQ(out.status, c.errors.empty() ? 0 : 1) << out.output;
     EXPECT_EQ(work.read("ERR"), c.errors);
   }
+}
+
+// kvl itself short of descriptors, at every limit from the fewest it starts
+// with up to more than it needs: a whole list and "Done", or the failure
+// screen with the earlier DIRS.KVL kept; never a cut list reported as done.
+TEST_F(KvlFailures, ShortOfDescriptorsEndsDoneOrOnTheFailureScreen) {
+  std::ofstream(listed + "/NEWS.TXT") << "x";
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  // Under UndefinedBehaviorSanitizer the vptr check is suppressed here, and
+  // only here: it finds out whether it may read an object's type by
+  // writing it into a pipe of its own, and with no descriptor left for the
+  // pipe it reports a live, fully constructed File, Lock or PosixSystem as
+  // not of its type ("invalid vptr", "memory cannot be printed"). The
+  // report is false; kvl runs here at exactly those limits. Every other
+  // check stays on.
+  TempDir suppressions;
+  if (const char* options = std::getenv("UBSAN_OPTIONS")) {
+    suppressions.write("ubsan.supp", "vptr:*\n");
+    env.push_back(std::string("UBSAN_OPTIONS=") + options +
+                  ":suppressions=" + (suppressions / "ubsan.supp"));
+  }
+  int done = 0;
+  int failed = 0;
+  // kvl gets standard input, output and error alone, whatever the test
+  // program was given itself, then the limit.
+  const std::string script =
+      "for fd in /proc/self/fd/*; do fd=${fd##*/}; [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "
+      "done\n"
+      "ulimit -n \"$0\" && exec \"$@\"\n";
+  for (int limit = 4; limit <= 12; ++limit) {
+    SCOPED_TRACE(limit);
+    work.write("DIRS.KVL", "earlier");
+    std::filesystem::remove(work / "DIRS.LST");
+    Outcome out = run_captured({"/bin/bash", "-c", script, std::to_string(limit), kKvl, listed},
+                               work.path(), env);
+    if (out.status == 0) {
+      ++done;
+      EXPECT_TRUE(out.output.ends_with(kProgress + kDone)) << out.output;
+      EXPECT_EQ(work.read("DIRS.KVL"), lines({"NEWS.TXT"}));
+      EXPECT_FALSE(work.exists("DIRS.LST"));
+    } else {
+      ++failed;
+      EXPECT_EQ(out.status, 1);
+      EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+      EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
+    }
+  }
+  // The limits reach from runs that fail to runs that go through.
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(done, 0);
 }
 
 // A full disk while kvlcmd writes the listing: it leaves none, so the run
