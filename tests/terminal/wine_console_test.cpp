@@ -4,14 +4,18 @@
 // name the programs in KVL_WINE_RUN (its wine wrapper), KVL_WINDOWS_KVL,
 // KVL_WINDOWS_LAUNCHER and KVL_WINDOWS_LISTER (tests/e2e/windows).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/posix/descriptor.h"
 #include "support/temp_dir.h"
 #include "terminal/expected_screens.h"
 #include "terminal/pty_terminal.h"
@@ -145,6 +149,44 @@ TEST_F(WineConsole, AFifoListFileFails) {
   TerminalRun run = run_kvl({"data"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(ScreensMatch(run.screen, data_failure_screen()));
+}
+
+// No run file is written, emptied or deleted through a link, or taken when
+// it is a FIFO: each ends on the failure screen, and what a link names is
+// untouched. wine shows a Unix link to a file as that file, and one to a
+// directory as a reparse point.
+TEST_F(WineConsole, NothingGoesThroughALinkOrIntoAFifo) {
+  struct Kind {
+    const char* name;
+    const char* target;  // of the link; null: a FIFO held open
+  };
+  const Kind kinds[] = {{"link_to_a_file", "PRECIOUS"},
+                        {"dangling_link", "NOWHERE"},
+                        {"link_to_a_directory", "FOLDER"},
+                        {"fifo_held_open", nullptr}};
+  work_.write("PRECIOUS", "keep me");
+  work_.mkdir("FOLDER");
+  for (const Kind& kind : kinds) {
+    for (const char* name : {"DIRS.KVL", "DIRS.LST"}) {
+      SCOPED_TRACE(std::string(kind.name) + " as " + name);
+      ::unlink((work_ / "DIRS.KVL").c_str());
+      ::unlink((work_ / "DIRS.LST").c_str());
+      Descriptor held;
+      if (kind.target) {
+        work_.link(kind.target, name);
+      } else {
+        ASSERT_EQ(::mkfifo((work_ / name).c_str(), 0644), 0);
+        held = Descriptor(::open((work_ / name).c_str(), O_RDWR | O_NONBLOCK));
+      }
+      TerminalRun run = run_kvl({"data"});
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_TRUE(ScreensMatch(run.screen, data_failure_screen()));
+      EXPECT_EQ(work_.read("PRECIOUS"), "keep me");
+      EXPECT_FALSE(work_.exists("NOWHERE"));
+      EXPECT_TRUE(std::filesystem::is_empty(work_ / "FOLDER"));
+      EXPECT_TRUE(work_.exists(name));
+    }
+  }
 }
 
 // Printing goes on where the interpreter left the console's cursor: the

@@ -22,8 +22,12 @@ class WindowsFile : public File {
   Handle handle_;
 };
 
+// The run's own files: a file on a disk, never a reparse point (a symbolic
+// link, a junction) or a directory, a pipe or a device.
 std::unique_ptr<File> open_windows_file_for_reading(std::string_view name);
 std::unique_ptr<File> open_windows_file_for_writing(std::string_view name);
 void delete_windows_file(std::string_view name);
+// A name the user typed: written as cmd.exe's ">" writes it, links followed.
+std::unique_ptr<File> open_windows_typed_file_for_writing(std::string_view name);
 
 }  // namespace kvl

@@ -153,7 +153,7 @@ BufferSizes WindowsSystem::buffer_sizes() { return kHostedBufferSizes; }
 
 // The file system compares names without case: a typed name is any name.
 std::unique_ptr<File> WindowsSystem::open_typed_for_writing(std::string_view name) {
-  return open_windows_file_for_writing(name);
+  return open_windows_typed_file_for_writing(name);
 }
 
 std::unique_ptr<Lock> WindowsSystem::lock_current_directory() { return lock_directory(L"."); }
