@@ -1,6 +1,7 @@
 // The run's own files under faults a user's scripts meet: FIFOs that would
-// hang an opening, a listing kept from an earlier run, several runs at once
-// in one directory, a directory that can't be read, an empty component.
+// hang an opening, links a neighbour made to have the run write elsewhere,
+// a listing kept from an earlier run, several runs at once in one
+// directory, a directory that can't be read, an empty component.
 
 #include <gtest/gtest.h>
 #include <signal.h>
