@@ -54,7 +54,7 @@ for text in "Paths on Windows" "short name" "cmd.exe" "Ctrl-Break" "THE PACKAGE"
   grep -q "$text" "$scratch/$folder/kvl.txt" || fail "kvl.txt does not tell of: $text"
 done
 grep -q 'kvlcmd /C "DIR C:' "$scratch/$folder/kvlcmd.txt" || fail "kvlcmd.txt has no Windows example"
-for text in /srv flock TERM SIG statvfs; do
+for text in /srv flock TERM SIG statvfs "file descriptor"; do
   if grep -q -- "$text" "$scratch/$folder/kvl.txt" "$scratch/$folder/kvlcmd.txt"; then
     fail "the manual pages tell of $text, which is POSIX's"
   fi
