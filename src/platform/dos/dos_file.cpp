@@ -28,13 +28,18 @@ Registers close_handle(std::uint16_t handle) {
   return r;
 }
 
-// One read (3Fh) or write (40h) of at most FFF0h bytes through a handle;
-// the registers say how it went and how many bytes moved.
+// The bytes one read or write moves at most: FFF0h.
+std::uint16_t piece_of(std::size_t size) {
+  return static_cast<std::uint16_t>(size > 0xFFF0 ? 0xFFF0 : size);
+}
+
+// One read (3Fh) or write (40h) of `count` bytes through a handle; the
+// registers say how it went and how many bytes moved.
 Registers transfer(std::uint16_t function, std::uint16_t handle, const char* data,
-                   std::size_t size) {
+                   std::uint16_t count) {
   Registers r = registers(function);
   r.bx = handle;
-  r.cx = static_cast<std::uint16_t>(size > 0xFFF0 ? 0xFFF0 : size);
+  r.cx = count;
   r.dx = offset_of(data);
   dos_call(r);
   return r;
@@ -55,7 +60,7 @@ class DosFile final : public File {
 
   std::size_t read(char* data, std::size_t size) override {
     forget_disk_error();
-    const Registers r = transfer(0x3F00, handle_, data, size);
+    const Registers r = transfer(0x3F00, handle_, data, piece_of(size));
     if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileRead);
     raise_kept_disk_error(RaisePosition::FileRead);
     return r.ax;
@@ -64,11 +69,13 @@ class DosFile final : public File {
   void write(const char* data, std::size_t size) override {
     while (size > 0) {
       forget_disk_error();
-      const Registers r = transfer(0x4000, handle_, data, size);
+      const std::uint16_t asked = piece_of(size);
+      const Registers r = transfer(0x4000, handle_, data, asked);
       if (r.carry()) raise_dos_error(r.ax, RaisePosition::FileWrite);
       raise_kept_disk_error(RaisePosition::FileWrite);
-      // DOS writes what fits: fewer bytes than asked is a full disk.
-      if (r.ax < r.cx) raise_failure(FailureKind::DiskFull, RaisePosition::FileWrite);
+      // DOS writes what fits: fewer bytes than asked is a full disk. What
+      // DOS leaves in CX is not the count asked.
+      if (r.ax < asked) raise_failure(FailureKind::DiskFull, RaisePosition::FileWrite);
       data += r.ax;
       size -= r.ax;
     }
@@ -107,7 +114,7 @@ std::unique_ptr<File> open_file_for_reading(std::string_view name) {
     raise_dos_error(r.ax,
                     r.ax == 0x02 ? RaisePosition::ReadNotFound : RaisePosition::ReadOpenError);
   }
-  return std::make_unique<DosFile>(r.ax);
+  return opened(r.ax, RaisePosition::ReadOpenError);
 }
 
 std::unique_ptr<File> open_file_for_writing(std::string_view name) {
@@ -134,7 +141,7 @@ std::optional<Failure> delete_file(std::string_view name) {
 
 void write_handle(std::uint16_t handle, std::string_view bytes) {
   while (!bytes.empty()) {
-    const Registers r = transfer(0x4000, handle, bytes.data(), bytes.size());
+    const Registers r = transfer(0x4000, handle, bytes.data(), piece_of(bytes.size()));
     if (r.carry() || r.ax == 0) return;
     bytes.remove_prefix(r.ax);
   }

@@ -103,7 +103,8 @@ void find_entries(const SearchPath& path, EntryVisitor& visitor) {
     raise_kept_disk_error(RaisePosition::ListDirectoryReadError);
     DosEntry entry;
     entry.name = area.name;
-    entry.is_directory = area.attribute == kDirectoryAttribute;
+    // A bit among others: a read-only or archived directory is one too.
+    entry.is_directory = (area.attribute & kDirectoryAttribute) != 0;
     entry.size = area.size;
     entry.mtime = seconds_of(area.date, area.time);
     visitor.visit(entry);
