@@ -32,6 +32,7 @@ SECTIONS
     *(.fini_array .fini_array.* .dtors)
   }
 }
-/* Whatever does not fit shows as "truncated to fit: R_386_16"; this is the
-   same limit said plainly. */
-ASSERT(__bss_end <= 0xF000, "KVL.COM: code, data and .bss leave no room for the heap and stack")
+/* Start-up refuses to run unless 11 KiB lie between the end of .bss and the
+   stack pointer (runtime.cpp: 10 KiB of stack, at least 1 KiB of heap), and
+   DOS starts a .COM's stack at FFFEh at the highest. */
+ASSERT(__bss_end + 11 * 1024 <= 0xFFFE, "KVL.COM: code, data and .bss leave no room for the heap and stack")

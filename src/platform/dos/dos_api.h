@@ -3,6 +3,7 @@
 // video, INT 16h keyboard), the registers going in and coming back through
 // one structure, and far memory.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kvl::dos {
@@ -21,6 +22,13 @@ struct Registers {
   bool carry() const { return (flags & 1) != 0; }
   bool zero() const { return (flags & 0x40) != 0; }
 };
+
+// start.S loads and stores the registers at these offsets.
+static_assert(offsetof(Registers, ax) == 0 && offsetof(Registers, bx) == 2 &&
+              offsetof(Registers, cx) == 4 && offsetof(Registers, dx) == 6 &&
+              offsetof(Registers, si) == 8 && offsetof(Registers, di) == 10 &&
+              offsetof(Registers, ds) == 12 && offsetof(Registers, es) == 14 &&
+              offsetof(Registers, flags) == 16 && sizeof(Registers) == 18);
 
 // This program's one segment (CS = DS = ES = SS).
 std::uint16_t own_segment();

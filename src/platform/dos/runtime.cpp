@@ -22,13 +22,13 @@ namespace kvl::dos {
 
 namespace {
 
-// Room kept for the stack at the top of the segment: the screen model
-// (4 KiB) lives on it.
+// Room kept for the stack at the top of the segment (the screen model,
+// 4 KiB, lives on it), and the least heap a run starts with: com.ld checks
+// that the program leaves both below the highest stack DOS gives.
 constexpr std::uint16_t kStackSize = 10 * 1024;
-constexpr std::uint8_t kStackPattern = 0xA5;
+constexpr std::uint16_t kLeastHeap = 1024;
 
 std::uint16_t psp = 0;
-std::uint16_t stack_floor = 0;
 void (*restore_at_exit)() = nullptr;
 
 std::uint16_t stack_pointer() {
@@ -40,13 +40,6 @@ std::uint16_t stack_pointer() {
 }  // namespace
 
 std::uint16_t psp_segment() { return psp; }
-
-std::size_t stack_never_used() {
-  std::size_t count = 0;
-  const auto* stack = reinterpret_cast<const volatile std::uint8_t*>(std::uintptr_t{stack_floor});
-  while (stack[count] == kStackPattern) ++count;
-  return count;
-}
 
 void at_exit(void (*restore)()) { restore_at_exit = restore; }
 
@@ -70,19 +63,14 @@ extern "C" [[noreturn]] void kvl_dos_start() {
   // lower when there is not.
   const std::uint16_t top = stack_pointer();
   const auto heap_start = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(__bss_end));
-  if (top < heap_start + kStackSize + 1024) {
+  if (top < heap_start + kStackSize + kLeastHeap) {
     static const char message[] = "Not enough memory\r\n$";
     Registers r = registers(0x0900);
     r.dx = offset_of(message);
     dos_call(r);
     exit_process(1);
   }
-  stack_floor = top - kStackSize;
-  // Painted, to tell later how much of it a run used.
-  for (std::uint16_t at = stack_floor; at < top - 256; ++at) {
-    *reinterpret_cast<volatile std::uint8_t*>(std::uintptr_t{at}) = kStackPattern;
-  }
-  heap_initialise(heap_start, stack_floor);
+  heap_initialise(heap_start, static_cast<std::uint16_t>(top - kStackSize));
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end;
        ++constructor) {
     (*constructor)();
