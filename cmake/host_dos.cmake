@@ -18,7 +18,8 @@ set(KVL_HOST_PLATFORM_SOURCES
   src/platform/dos/program_start.cpp
   src/platform/dos/runtime.cpp
   src/platform/dos/start.S
-  src/platform/first_fit_heap.cpp)
+  src/platform/first_fit_heap.cpp
+  src/platform/jump_trap.cpp)
 set(KVL_HOST_CONSOLE_SOURCES
   src/console/dos/display_choice.cpp
   src/console/dos/video_display.cpp)

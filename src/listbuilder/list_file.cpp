@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "platform/trap.h"
 
 namespace kvl {
 
@@ -28,13 +31,25 @@ void ListFile::write_out() {
   if (waiting > 0) file_->write(buffer_.get(), waiting);
 }
 
+// A failure may drop this frame without its destructors (the DOS build's
+// trap jumps): the file stays the member's until the list file goes, and it
+// is closed here even when the last write fails. That write's failure is
+// the one raised; the close after it is quiet.
 void ListFile::close() {
-  if (!file_) return;
+  if (!open_) return;
+  open_ = false;  // closed from here on, whatever happens
   const std::size_t waiting = pending_;
   pending_ = 0;
-  std::unique_ptr<File> file = std::move(file_);  // closed from here on, whatever happens
-  if (waiting > 0) file->write(buffer_.get(), waiting);
-  file->close();
+  const std::optional<Failure> unwritten = failure_of(
+      [&] {
+        if (waiting > 0) file_->write(buffer_.get(), waiting);
+      },
+      RaisePosition::ListFileClosing);
+  if (unwritten) {
+    failure_of([&] { file_->close(); }, RaisePosition::ListFileClosing);
+    raise_failure(*unwritten);
+  }
+  file_->close();
 }
 
 }  // namespace kvl

@@ -19,7 +19,7 @@ class ListFile {
   // Writes out the pending lines and closes. It counts as closed even when
   // that fails; the lines that were waiting are then lost.
   void close();
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return open_; }
 
  private:
   void write_out();
@@ -30,6 +30,7 @@ class ListFile {
   // the lines being written would not fit.
   std::unique_ptr<char[]> buffer_;
   std::size_t pending_ = 0;
+  bool open_ = true;
 };
 
 }  // namespace kvl

@@ -38,8 +38,10 @@ int working_steps(System& system, Console& console, RunFiles& files, std::unique
   listing_capture(system, console, target);
   run_type_passes(system, console, files, target);
 
-  std::unique_ptr<File> listing = std::move(files.listing);
-  listing->close();
+  // Closed while the run still holds it: a failure of the close drops this
+  // frame without its destructors on DOS, and the end step lets it go.
+  files.listing->close();
+  files.listing.reset();
   files.list->close();
   // The file the passes read, of exactly that name: a user's "dirs.lst"
   // beside it stays.

@@ -97,6 +97,10 @@ enum class RaisePosition : std::uint16_t {
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
 
+  // No memory, or an exception that is no failure, while the list file's
+  // last lines are written and it is closed.
+  ListFileClosing = 0x0230,
+
   // Retired: no longer raised, kept so that no new place takes the value.
   // The full path carries the directory.
   RetiredPathCheckNoCurrentDirectory = 0x0012,
@@ -151,6 +155,7 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::ListingInterpreterLeftRunning:
     case RaisePosition::SpawnGroupWatcher:
     case RaisePosition::SpawnTailTooLong:
+    case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;
   }
   return false;
