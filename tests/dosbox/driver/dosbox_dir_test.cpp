@@ -66,6 +66,18 @@ TEST_F(DosboxDir, ListFileIsWhatTheTypePassesMakeOfDirsOwnListing) {
   EXPECT_NE(pcb.list_file.find("C:\\PCB\\SUB.TXT\r\n"), std::string::npos)
       << "a directory named like a text is listed like one";
   EXPECT_EQ(session.read("R2\\DIRS.KVL"), pcb.list_file);
+  // The path check's hidden listing, which redirected output receives too,
+  // ends with the drive's free space as DIR gives it.
+  const std::string reference = session.read("PCB.REF");
+  const std::size_t free_at = reference.rfind(" Bytes free");
+  ASSERT_NE(free_at, std::string::npos) << reference;
+  std::string free_bytes;
+  for (std::size_t at = reference.rfind(')', free_at) + 1; at < free_at; ++at) {
+    if (reference[at] >= '0' && reference[at] <= '9') free_bytes += reference[at];
+  }
+  EXPECT_NE(session.read("R2\\OUT.TXT").find(" " + free_bytes + " Bytes free\r\n"),
+            std::string::npos)
+      << session.read("R2\\OUT.TXT") << reference.substr(free_at - 40);
 }
 
 TEST_F(DosboxDir, UsageScreensFailuresAndTheInterpreterOfComspec) {
@@ -137,6 +149,8 @@ TEST_F(DosboxDir, WithoutComspecTheCurrentDrivesCommandComIsStarted) {
   EXPECT_EQ(memory.substr(0, 5), "1000 ");
   EXPECT_EQ(memory.substr(10, 1), "1") << "the interpreter runs with the checking as it was";
   EXPECT_EQ(memory.substr(12, 2), "00") << "and with the system's INT 23h and INT 24h handlers";
+  EXPECT_EQ(memory.substr(15, 2), "11") << "the very vectors KVL.COM started with";
+  EXPECT_EQ(memory.substr(18, 2), "11") << "and KVL.COM's own two FCBs";
   EXPECT_TRUE(parse_screen_dump(session.read("AFTER.DMP")).break_checking);
 }
 

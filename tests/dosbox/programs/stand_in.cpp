@@ -8,10 +8,12 @@
 // the interpreter got), as four hexadecimal digits each, the Ctrl-Break
 // checking it runs with, 1 on or 0 off, and for INT 23h and INT 24h each
 // whether the vector points into the parent's segment, 1 or 0, as it would
-// if the parent had not handed the system's handlers back
-// ("1000 8A3F 1 00"). When RESIDENT.IN is there, it ends staying resident
-// (AH=31h) in a small block, which then lies between its parent's block and
-// the rest of memory.
+// if the parent had not handed the system's handlers back, then for each
+// whether it is the one the parent started with (kept in its PSP at 0Eh and
+// 12h), 1 or 0, and for its two FCBs (PSP 5Ch, 6Ch) whether they are the
+// parent's own, 1 or 0 ("1000 8A3F 1 00 11 11"). When RESIDENT.IN is there, it ends staying
+// resident (AH=31h) in a small block, which then lies between its parent's block and the rest of
+// memory.
 
 #include "dos_io.h"
 #include "platform/dos/runtime.h"
@@ -78,15 +80,34 @@ void report_memory() {
     dos::dos_call(v);
     return v.es == parent ? '1' : '0';
   };
-  char line[16] = "0000 0000 0 00\r";
+  auto as_at_start = [parent](std::uint8_t vector, std::uint16_t kept) {
+    dos::Registers v = dos::registers(static_cast<std::uint16_t>(0x3500 | vector));
+    dos::dos_call(v);
+    const bool same = v.bx == dos::peek_word(parent, kept) &&
+                      v.es == dos::peek_word(parent, static_cast<std::uint16_t>(kept + 2));
+    return same ? '1' : '0';
+  };
+  // Drive, name and extension: what DOS copies of each FCB for certain.
+  auto parents_fcb = [parent](std::uint16_t at) {
+    for (std::uint16_t i = 0; i < 12; ++i) {
+      const auto offset = static_cast<std::uint16_t>(at + i);
+      if (dos::peek(dos::psp_segment(), offset) != dos::peek(parent, offset)) return '0';
+    }
+    return '1';
+  };
+  char line[] = "0000 0000 0 00 00 00";
   hex(line, parent_size);
   hex(line + 5, own_size);
   line[10] = static_cast<char>('0' + (checking.dx & 1));
   line[12] = in_parent(0x23);
   line[13] = in_parent(0x24);
-  line[15] = '\n';
+  line[15] = as_at_start(0x23, 0x0E);
+  line[16] = as_at_start(0x24, 0x12);
+  line[18] = parents_fcb(0x5C);
+  line[19] = parents_fcb(0x6C);
   const int out = create_file("MEMORY.OUT");
-  write_file(out, line, sizeof line);
+  write_file(out, line, sizeof line - 1);
+  write_text(out, "\r\n");
   close_file(out);
 }
 
