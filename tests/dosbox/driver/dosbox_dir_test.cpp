@@ -6,6 +6,7 @@
 
 #include "dosbox_session.h"
 #include "expected_list.h"
+#include "fat_image.h"
 #include "screen_dump.h"
 #include "support/expected_text.h"
 
@@ -78,6 +79,23 @@ TEST_F(DosboxDir, ListFileIsWhatTheTypePassesMakeOfDirsOwnListing) {
   EXPECT_NE(session.read("R2\\OUT.TXT").find(" " + free_bytes + " Bytes free\r\n"),
             std::string::npos)
       << session.read("R2\\OUT.TXT") << reference.substr(free_at - 40);
+}
+
+// DOSBox's FAT drive keeps the attributes an image gives its entries: a
+// directory is one whatever else its attribute holds.
+TEST_F(DosboxDir, ReadOnlyAndArchivedDirectoriesAreDirectories) {
+  write_fat_image(session.host_path("ATTR.IMG"),
+                  {{"RODIR", "", false, 0x11}, {"ARCDIR", "", false, 0x30}, {"PLAIN.TXT", "text"}},
+                  300);
+  session.mount_floppy(session.host_path("ATTR.IMG"));
+  session.write("LISTING.IN", "PLAIN    TXT         4 12-24-26   9:00p\r\n");
+  session.run("@echo off\nset COMSPEC=C:\\STANDIN.COM\n" +
+              with_status("C:\\KVL.COM A: >OUT.TXT", "C:\\ST") + "set COMSPEC=Z:\\COMMAND.COM\n");
+  EXPECT_EQ(status_in(session, "ST"), "0");
+  // The path check's cells, which redirected output receives.
+  const std::string out = session.read("OUT.TXT");
+  for (const char* cell : {"RODIR       <DIR> ", "ARCDIR      <DIR> ", "PLAIN   .TXT      "})
+    EXPECT_NE(out.find(cell), std::string::npos) << cell << " in\n" << out;
 }
 
 TEST_F(DosboxDir, UsageScreensFailuresAndTheInterpreterOfComspec) {

@@ -69,9 +69,11 @@ void write_fat_image(const std::string& path, const std::vector<ImageFile>& file
   set_fat(image, 1, 0xFFF);
 
   std::vector<ImageFile> all = files;
+  for (ImageFile& file : all) {
+    if (file.attribute & 0x10) file.content = std::string(kClusterSize, '\0');
+  }
   unsigned used = 0;
-  for (const ImageFile& file : files)
-    used += (file.content.size() + kClusterSize - 1) / kClusterSize;
+  for (const ImageFile& file : all) used += (file.content.size() + kClusterSize - 1) / kClusterSize;
   if (used + free_clusters > kClusters) throw std::runtime_error("image too small");
   all.push_back({"FILL.BIN", std::string((kClusters - used - free_clusters) * kClusterSize, 'F')});
 
@@ -84,17 +86,29 @@ void write_fat_image(const std::string& path, const std::vector<ImageFile>& file
     if (dot != std::string::npos)
       name.replace(8, file.name.size() - dot - 1, file.name.substr(dot + 1));
     image.replace(entry, 11, name);
-    image[entry + 11] = file.read_only ? '\x21' : '\x20';
+    image[entry + 11] = static_cast<char>(file.attribute   ? file.attribute
+                                          : file.read_only ? 0x21
+                                                           : 0x20);
     put16(image, entry + 22, 0x4800);  // 9:00
     put16(image, entry + 24, ((2026 - 1980) << 9) | (12 << 5) | 24);
     const unsigned count = (file.content.size() + kClusterSize - 1) / kClusterSize;
     put16(image, entry + 26, count ? cluster : 0);
-    put32(image, entry + 28, static_cast<std::uint32_t>(file.content.size()));
+    const bool directory = (file.attribute & 0x10) != 0;
+    put32(image, entry + 28, directory ? 0 : static_cast<std::uint32_t>(file.content.size()));
+    std::string content = file.content;
+    if (directory) {
+      // "." (this cluster) and ".." (the root, cluster 0).
+      for (unsigned i = 0; i < 2; ++i) {
+        content.replace(i * 32, 11, i == 0 ? ".          " : "..         ");
+        content[i * 32 + 11] = '\x10';
+        put16(content, i * 32 + 26, i == 0 ? cluster : 0);
+      }
+    }
     for (unsigned i = 0; i < count; ++i) {
       set_fat(image, cluster + i, i + 1 == count ? 0xFFF : cluster + i + 1);
     }
-    image.replace((kDataStart + (cluster - 2) * kSectorsPerCluster) * kSectorSize,
-                  file.content.size(), file.content);
+    image.replace((kDataStart + (cluster - 2) * kSectorsPerCluster) * kSectorSize, content.size(),
+                  content);
     cluster += count;
     entry += 32;
   }
