@@ -155,9 +155,9 @@ TEST_F(DosboxDir, WithoutComspecTheCurrentDrivesCommandComIsStarted) {
   session.write("MEMORY.IN", "");
   // Ctrl-Break checking on: KVL.COM turns it off while it runs, and gives
   // the interpreter and whatever runs after it the state it found.
-  session.run("@echo off\nC:\\BREAK.COM ON\nset COMSPEC=\n" +
+  session.run("@echo off\nC:\\BREAK.COM ON\nset COMSPEC=\nC:\\SPY.COM I\n" +
               with_status("C:\\KVL.COM C:\\PCB >OUT.TXT", "C:\\ST") +
-              "C:\\SCRDUMP.COM AFTER.DMP\nC:\\BREAK.COM OFF\n");
+              "C:\\SPY.COM R SPY.OUT\nC:\\SCRDUMP.COM AFTER.DMP\nC:\\BREAK.COM OFF\n");
   EXPECT_EQ(status_in(session, "ST"), "0");
   EXPECT_EQ(session.read("TAIL.BIN"), "\x17/C DIR C:\\PCB >DIRS.LST\r");
   EXPECT_EQ(session.read("DIRS.KVL"), "C:\\PCB\\STANDIN.TXT\r\n");
@@ -170,6 +170,9 @@ TEST_F(DosboxDir, WithoutComspecTheCurrentDrivesCommandComIsStarted) {
   EXPECT_EQ(memory.substr(15, 2), "11") << "the very vectors KVL.COM started with";
   EXPECT_EQ(memory.substr(18, 2), "11") << "and KVL.COM's own two FCBs";
   EXPECT_TRUE(parse_screen_dump(session.read("AFTER.DMP")).break_checking);
+  // Back from the interpreter, as KVL.COM opens the listing: its own
+  // handlers again, the checking off.
+  EXPECT_EQ(session.read("SPY.OUT"), "1 0 11\r\n");
 }
 
 }  // namespace
