@@ -11,9 +11,11 @@
 // if the parent had not handed the system's handlers back, then for each
 // whether it is the one the parent started with (kept in its PSP at 0Eh and
 // 12h), 1 or 0, and for its two FCBs (PSP 5Ch, 6Ch) whether they are the
-// parent's own, 1 or 0 ("1000 8A3F 1 00 11 11"). When RESIDENT.IN is there, it ends staying
-// resident (AH=31h) in a small block, which then lies between its parent's block and the rest of
-// memory.
+// parent's own, 1 or 0 ("1000 8A3F 1 00 11 11"). When ABORT.IN is there,
+// it then opens B:\X, for a disk error whose question the system's INT 24h
+// handler asks (the answer Abort ends the stand-in). When RESIDENT.IN is
+// there, it ends staying resident (AH=31h) in a small block, which then
+// lies between its parent's block and the rest of memory.
 
 #include "dos_io.h"
 #include "platform/dos/runtime.h"
@@ -124,6 +126,7 @@ int main(int, char**) {
   keep_tail();
   report_memory();
   copy_listing();
+  if (present("ABORT.IN")) close_file(open_file("B:\\X"));
   write_screen();
   if (present("RESIDENT.IN")) {
     // The PSP and a little more: nothing of the program is needed after.

@@ -1,20 +1,96 @@
-// What a run leaves of the machine on the genuine MS-DOS: its memory given
-// back (MEM's report and the arena chain the same before and after), every
-// interrupt vector and the Ctrl-Break checking as it found them, whether
-// the run worked, showed the usage screen or failed before or after the
-// interpreter.
+// What KVL.COM does to the machine on the genuine MS-DOS, whose critical
+// errors, handlers, Ctrl-Break checking and memory chain are real: DOS never
+// asks its disk-error question for KVL.COM, the interpreter runs with the
+// system's handlers and checking, KVL.COM has its own again once it is
+// back, and a run leaves memory, every vector and the checking as it found
+// them, whether it worked, showed the usage screen or failed before or after
+// the interpreter.
 
 #include <gtest/gtest.h>
 
 #include "msdos_session.h"
+#include "support/expected_text.h"
 
 namespace kvl {
 namespace {
 
-TEST(Machine, MemoryAndVectorsAsTheRunFoundThem) {
-  if (!MsdosSession::available()) GTEST_SKIP() << MsdosSession::missing();
+class Machine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MsdosSession::available()) GTEST_SKIP() << MsdosSession::missing();
+    session.install();
+    session.copy_in(MsdosSession::test_program("STANDIN.COM"), "STANDIN.COM");
+    session.copy_in(MsdosSession::test_program("SPY.COM"), "SPY.COM");
+    session.write("PCB\\NEWS.TXT", "news");
+  }
   MsdosSession session;
-  session.install();
+};
+
+constexpr const char* kQuestion = "Abort, Retry";
+constexpr const char* kListing = "NEWS     TXT      4096 12-24-26   9:00p\r\n";
+
+TEST_F(Machine, AnEmptyDriveFailsWithoutDosAsking) {
+  // Drive B: is there with no disk. Were DOS's own question to show, Fail
+  // would answer it.
+  session.answer_prompt(kQuestion, "f");
+  session.mkdir("W1");
+  session.mkdir("W2");
+  session.run("cd \\W1\n" + with_status("C:\\KVL.COM B:>OUT.TXT", "C:\\B1.ST") + "cd \\W2\n" +
+              with_status("C:\\KVL.COM B:\\>OUT.TXT", "C:\\B2.ST") + "cd \\\n");
+  EXPECT_TRUE(session.prompt_screens().empty()) << "DOS asked: " << kQuestion;
+  const struct {
+    const char* folder;
+    const char* status;
+    const char* target;
+  } runs[] = {{"W1", "B1.ST", "B:"}, {"W2", "B2.ST", "B:\\"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.target);
+    EXPECT_EQ(status_in(session, run.status), "1");
+    const std::string out = session.read(std::string(run.folder) + "\\OUT.TXT");
+    EXPECT_NE(out.find(failure_screen(run.target)), std::string::npos) << out;
+    EXPECT_FALSE(session.exists(std::string(run.folder) + "\\DIRS.LST"));
+    EXPECT_FALSE(session.exists(std::string(run.folder) + "\\DIRS.KVL"));
+  }
+}
+
+TEST_F(Machine, AnInterpreterEndedByAbortAtADiskErrorFailsTheRun) {
+  // The stand-in writes the listing, then meets the empty drive B: under
+  // the system's INT 24h, whose question Abort answers: DOS ends it.
+  session.answer_prompt(kQuestion, "a");
+  session.write("LISTING.IN", kListing);
+  session.write("ABORT.IN", "");
+  session.run("set COMSPEC=C:\\STANDIN.COM\n" +
+              with_status("C:\\KVL.COM C:\\PCB>OUT.TXT", "C:\\ST") +
+              "set COMSPEC=A:\\COMMAND.COM\n");
+  EXPECT_EQ(session.prompt_screens().size(), 1u) << "the interpreter meets DOS's own question";
+  EXPECT_EQ(status_in(session, "ST"), "1");
+  const std::string out = session.read("OUT.TXT");
+  EXPECT_NE(out.find(failure_screen("C:\\PCB")), std::string::npos) << out;
+  EXPECT_FALSE(session.exists("DIRS.KVL"));
+}
+
+TEST_F(Machine, TheInterpreterGetsTheSystemsHandlersAndKvlTakesItsOwnBack) {
+  session.write("LISTING.IN", kListing);
+  session.write("MEMORY.IN", "");
+  session.run("BREAK ON\nset COMSPEC=C:\\STANDIN.COM\nC:\\SPY.COM I\n" +
+              with_status("C:\\KVL.COM C:\\PCB>OUT.TXT", "C:\\ST") +
+              "C:\\SPY.COM R SPY.OUT\nset COMSPEC=A:\\COMMAND.COM\nBREAK OFF\n");
+  EXPECT_EQ(status_in(session, "ST"), "0");
+  EXPECT_EQ(session.read("DIRS.KVL"), "C:\\PCB\\NEWS.TXT\r\n");
+  // While the interpreter runs: the checking as it was, INT 23h and 24h
+  // not KVL.COM's but the very ones it started with, its own two FCBs.
+  const std::string memory = session.read("MEMORY.OUT");
+  EXPECT_EQ(memory.substr(0, 5), "1000 ") << memory;
+  EXPECT_EQ(memory.substr(10, 1), "1") << memory;
+  EXPECT_EQ(memory.substr(12, 2), "00") << memory;
+  EXPECT_EQ(memory.substr(15, 2), "11") << memory;
+  EXPECT_EQ(memory.substr(18, 2), "11") << memory;
+  // Back from it, as KVL.COM opens the listing: its own handlers, the
+  // checking off.
+  EXPECT_EQ(session.read("SPY.OUT"), "1 0 11\r\n");
+}
+
+TEST_F(Machine, MemoryAndVectorsAsTheRunFoundThem) {
   session.write("FILES\\A.ZIP", "zip");
   session.mkdir("WORK");
   // MEM and VECDUMP run from the same folder each time, so that their own
@@ -36,7 +112,8 @@ TEST(Machine, MemoryAndVectorsAsTheRunFoundThem) {
   for (const char* name : {"RUN", "USAGE", "NOPE", "SPAWN"}) {
     SCOPED_TRACE(name);
     const std::string after = session.read(std::string(name) + ".VEC");
-    ASSERT_EQ(after.size(), vectors.size());
+    EXPECT_EQ(after.size(), vectors.size());
+    if (after.size() != vectors.size()) continue;
     for (std::size_t vector = 0; vector < 256; ++vector) {
       EXPECT_EQ(after.substr(vector * 4, 4), vectors.substr(vector * 4, 4))
           << "INT " << std::hex << vector << "h";
