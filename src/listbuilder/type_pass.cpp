@@ -43,8 +43,10 @@ void run_type_passes(System& system, Console& console, RunFiles& files,
   EntryReader reader(*files.listing, sizes.listing_read);
   for (std::size_t pass = 0; pass < kPassTable.size(); ++pass) {
     if (pass > 0) {
-      std::unique_ptr<File> previous = std::move(files.listing);
-      previous->close();
+      // Closed while the run holds it: a failure drops this frame without
+      // its destructors on DOS.
+      files.listing->close();
+      files.listing.reset();
       files.listing = system.open_for_reading(kListingFileName);
       reader.start_over(*files.listing);
     }
