@@ -1,14 +1,15 @@
 /* SPY.COM's INT 21h handler: at the first opening (AH=3Dh) of a name that
    ends in DIRS.LST, it notes the Ctrl-Break checking (asked of the handler
    it replaced) and whether INT 23h and INT 24h point into the caller's
-   segment (DS: the name is the caller's), then chains to that handler. */
+   segment (DS: the name is the caller's), then chains to that handler. At
+   the kvl_spy_hold-th such opening (0: none) it first writes M to port E9h
+   (the genuine DOS's host acts on it) and waits 3 s of timer ticks, more
+   than the 2 s in which DOS takes a floppy for unchanged. */
         .code16
         .section .text.kvl_spy_dos, "ax"
         .globl  kvl_spy_dos
 kvl_spy_dos:
         cmpb    $0x3D, %ah
-        jne     9f
-        cmpb    $0, %cs:kvl_spy_seen
         jne     9f
         pushw   %ax
         pushw   %bx
@@ -33,6 +34,23 @@ kvl_spy_dos:
         movw    $8, %cx
         repe cmpsb
         jne     8f
+        incb    %cs:kvl_spy_opens
+        movb    %cs:kvl_spy_opens, %al
+        cmpb    %cs:kvl_spy_hold, %al
+        jne     3f
+        movb    $'M', %al
+        outb    %al, $0xE9
+        sti
+        xorw    %ax, %ax
+        movw    %ax, %es
+        movw    %es:0x46C, %bx
+4:      movw    %es:0x46C, %ax
+        subw    %bx, %ax
+        cmpw    $55, %ax
+        jb      4b
+        cli
+3:      cmpb    $0, %cs:kvl_spy_seen
+        jne     8f
         movb    $1, %cs:kvl_spy_seen
         movw    $0x3300, %ax
         pushfw
@@ -56,6 +74,7 @@ kvl_spy_dos:
 
         .data
         .globl  kvl_spy_old, kvl_spy_name, kvl_spy_seen, kvl_spy_break, kvl_spy_23, kvl_spy_24
+        .globl  kvl_spy_opens, kvl_spy_hold
 kvl_spy_old:
         .long   0
 kvl_spy_name:
@@ -67,6 +86,10 @@ kvl_spy_break:
 kvl_spy_23:
         .byte   0
 kvl_spy_24:
+        .byte   0
+kvl_spy_opens:
+        .byte   0
+kvl_spy_hold:
         .byte   0
 
         .section .note.GNU-stack, "", @progbits

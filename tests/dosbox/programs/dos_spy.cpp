@@ -5,14 +5,16 @@
 // (INT 21h points into it), puts the handler it replaced back and writes
 // what it noted to FILE: opened (1 or 0), the checking (1 on, 0 off), then
 // INT 23h and INT 24h each in the opener's segment (1) or not (0):
-// "1 0 11".
+// "1 0 11". "SPY.COM H<n>" stays resident as "I" does, and at the n-th
+// opening of DIRS.LST writes M to port E9h and waits 3 s: on the
+// genuine DOS the host acts then (at_mark).
 
 #include "dos_io.h"
 
 extern "C" {
 extern volatile std::uint32_t kvl_spy_old;
 extern volatile char kvl_spy_name[8];
-extern volatile std::uint8_t kvl_spy_seen, kvl_spy_break, kvl_spy_23, kvl_spy_24;
+extern volatile std::uint8_t kvl_spy_seen, kvl_spy_break, kvl_spy_23, kvl_spy_24, kvl_spy_hold;
 void kvl_spy_dos();
 extern char __bss_end[];
 }
@@ -56,7 +58,11 @@ int main(int, char**) {
   std::string_view tail = command_tail();
   while (!tail.empty() && (tail.back() == '\r' || tail.back() == ' ')) tail.remove_suffix(1);
   if (tail.starts_with("R ")) return report(tail.substr(2));
-  if (tail != "I") return 2;
+  if (tail.starts_with("H") && tail.size() == 2) {
+    kvl_spy_hold = static_cast<std::uint8_t>(tail[1] - '0');
+  } else if (tail != "I") {
+    return 2;
+  }
   dos::Registers old = dos::registers(0x3521);
   dos::dos_call(old);
   kvl_spy_old = (std::uint32_t{old.es} << 16) | old.bx;

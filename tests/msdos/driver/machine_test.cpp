@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fat_image.h"
 #include "msdos_session.h"
 #include "support/expected_text.h"
 
@@ -121,6 +122,29 @@ TEST_F(Machine, MemoryAndVectorsAsTheRunFoundThem) {
     EXPECT_EQ(after[1024], vectors[1024]) << "Ctrl-Break checking";
     EXPECT_EQ(session.read(std::string(name) + ".MEM"), memory);
   }
+}
+
+TEST_F(Machine, ADiskTakenOutDuringThePassesEndsInTheLastResortMessage) {
+  // KVL.COM works in B:. SPY.COM holds the second opening of DIRS.LST (the
+  // LZH pass) while the host takes the disk out, and DOS then reports a
+  // general failure of drive B: to KVL.COM's INT 24h handler, which fails
+  // the call: the pass fails, and the end step can't write the ARJ pass's
+  // line either, which the last-resort message says. DOS asks nothing.
+  write_fat_image(session.host_path("B.IMG"),
+                  {{"LISTING.IN", "OLD      ARJ       100 12-24-26   9:00p\r\n"}}, 200);
+  session.floppy_b(session.host_path("B.IMG"));
+  session.at_mark({"monitor eject -f floppy1"});
+  session.answer_prompt(kQuestion, "f");
+  session.run("set COMSPEC=C:\\STANDIN.COM\nC:\\SPY.COM H2\nB:\n" +
+              with_status("C:\\KVL.COM C:\\PCB>C:\\OUT.TXT", "C:\\ST") +
+              "C:\nset COMSPEC=A:\\COMMAND.COM\n");
+  EXPECT_TRUE(session.prompt_screens().empty()) << "DOS asked: " << kQuestion;
+  EXPECT_EQ(status_in(session, "ST"), "1");
+  const std::string out = session.read("OUT.TXT");
+  EXPECT_TRUE(out.ends_with("Now Processing ARJ Archives.\r\n" + failure_screen("C:\\PCB") +
+                            "\r\nDevice I/O error in line 400 of module KVL      at address "
+                            "0000:0102\r\n"))
+      << out;
 }
 
 }  // namespace

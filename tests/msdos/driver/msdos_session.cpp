@@ -205,6 +205,8 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
             std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(argument)));
           } else if (verb == "key") {
             monitor.human("sendkey " + argument);
+          } else if (verb == "monitor") {
+            monitor.human(argument);
           } else if (verb == "dump") {
             scratch().write(argument, screen_bytes(monitor, memory_file));
           } else if (verb == "until") {

@@ -43,7 +43,9 @@ class MsdosSession : public DriveFolder {
   // MARK; MARK returns at once): "sleep 1.5", "until TEXT" (until the
   // screen shows TEXT, or the session ends), "key ctrl-c" (a sendkey
   // line), "dump NAME" (the screen now, as SCRDUMP.COM writes it, to NAME
-  // in the scratch folder).
+  // in the scratch folder), "monitor LINE" (any human-monitor line:
+  // "eject -f floppy1" takes the disk out of B:). SPY.COM H<n> writes a
+  // MARK of its own.
   void at_mark(std::vector<std::string> actions) { marks_.push_back(std::move(actions)); }
   // Whenever DOS waits with `text` the last it wrote (on the cursor's row,
   // or above it with only line ends after), the screen is kept (prompt_screens) and `key` is sent;
