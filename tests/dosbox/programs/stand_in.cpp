@@ -13,7 +13,10 @@
 // 12h), 1 or 0, and for its two FCBs (PSP 5Ch, 6Ch) whether they are the
 // parent's own, 1 or 0 ("1000 8A3F 1 00 11 11"). When ABORT.IN is there,
 // it then opens B:\X, for a disk error whose question the system's INT 24h
-// handler asks (the answer Abort ends the stand-in). When RESIDENT.IN is
+// handler asks (the answer Abort ends the stand-in). When CTRLC.IN is
+// there, it then types Ctrl-C (INT 16h AH=05h) and asks DOS whether a key
+// waits (AH=0Bh), which checks for Ctrl-C and calls the system's INT 23h
+// handler. When RESIDENT.IN is
 // there, it ends staying resident (AH=31h) in a small block, which then
 // lies between its parent's block and the rest of memory.
 
@@ -127,6 +130,13 @@ int main(int, char**) {
   report_memory();
   copy_listing();
   if (present("ABORT.IN")) close_file(open_file("B:\\X"));
+  if (present("CTRLC.IN")) {
+    dos::Registers key = dos::registers(0x0500);
+    key.cx = 0x2E03;
+    dos::keyboard_call(key);
+    dos::Registers waiting = dos::registers(0x0B00);
+    dos::dos_call(waiting);
+  }
   write_screen();
   if (present("RESIDENT.IN")) {
     // The PSP and a little more: nothing of the program is needed after.

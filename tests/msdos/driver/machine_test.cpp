@@ -70,6 +70,22 @@ TEST_F(Machine, AnInterpreterEndedByAbortAtADiskErrorFailsTheRun) {
   EXPECT_FALSE(session.exists("DIRS.KVL"));
 }
 
+TEST_F(Machine, AnInterpreterEndedByCtrlCFailsTheRun) {
+  // The stand-in writes the listing, then types Ctrl-C and lets DOS see
+  // it: COMMAND.COM's INT 23h ends it, and asks after KVL.COM whether the
+  // batch ends, which No answers.
+  session.answer_prompt("Terminate batch job", "n");
+  session.write("LISTING.IN", kListing);
+  session.write("CTRLC.IN", "");
+  session.run("set COMSPEC=C:\\STANDIN.COM\n" +
+              with_status("C:\\KVL.COM C:\\PCB>OUT.TXT", "C:\\ST") +
+              "set COMSPEC=A:\\COMMAND.COM\n");
+  EXPECT_EQ(status_in(session, "ST"), "1");
+  const std::string out = session.read("OUT.TXT");
+  EXPECT_NE(out.find(failure_screen("C:\\PCB")), std::string::npos) << out;
+  EXPECT_FALSE(session.exists("DIRS.KVL"));
+}
+
 TEST_F(Machine, TheInterpreterGetsTheSystemsHandlersAndKvlTakesItsOwnBack) {
   session.write("LISTING.IN", kListing);
   session.write("MEMORY.IN", "");
