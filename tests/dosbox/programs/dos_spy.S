@@ -4,11 +4,19 @@
    segment (DS: the name is the caller's), then chains to that handler. At
    the kvl_spy_hold-th such opening (0: none) it first writes M to port E9h
    (the genuine DOS's host acts on it) and waits 3 s of timer ticks, more
-   than the 2 s in which DOS takes a floppy for unchanged. */
+   than the 2 s in which DOS takes a floppy for unchanged. With
+   kvl_spy_memory 1, the next resize (AH=4Ah) of the block first resized
+   to 1000h paragraphs (KVL.COM's claim-back after its shrink and EXEC)
+   finds the block's memory control block damaged (its type byte X), until
+   the program ends (AH=4Ch). */
         .code16
         .section .text.kvl_spy_dos, "ax"
         .globl  kvl_spy_dos
 kvl_spy_dos:
+        cmpb    $0x4A, %ah
+        je      10f
+        cmpb    $0x4C, %ah
+        je      20f
         cmpb    $0x3D, %ah
         jne     9f
         pushw   %ax
@@ -70,11 +78,49 @@ kvl_spy_dos:
         popw    %cx
         popw    %bx
         popw    %ax
+10:     cmpb    $1, %cs:kvl_spy_memory
+        jne     11f
+        cmpw    $0x1000, %bx
+        jne     9f
+        movb    $2, %cs:kvl_spy_memory
+        movw    %es, %cs:kvl_spy_arena
+        jmp     9f
+11:     cmpb    $2, %cs:kvl_spy_memory
+        jne     9f
+        pushw   %ax
+        movw    %es, %ax
+        cmpw    %ax, %cs:kvl_spy_arena
+        popw    %ax
+        jne     9f
+        movb    $3, %cs:kvl_spy_memory
+        pushw   %ax
+        pushw   %ds
+        movw    %es, %ax
+        decw    %ax
+        movw    %ax, %cs:kvl_spy_arena
+        movw    %ax, %ds
+        movb    0, %al
+        movb    %al, %cs:kvl_spy_arena_type
+        movb    $'X', 0
+        popw    %ds
+        popw    %ax
+        jmp     9f
+20:     cmpb    $3, %cs:kvl_spy_memory
+        jne     9f
+        movb    $4, %cs:kvl_spy_memory
+        pushw   %ax
+        pushw   %ds
+        movw    %cs:kvl_spy_arena, %ax
+        movw    %ax, %ds
+        movb    %cs:kvl_spy_arena_type, %al
+        movb    %al, 0
+        popw    %ds
+        popw    %ax
 9:      ljmp    *%cs:kvl_spy_old
 
         .data
         .globl  kvl_spy_old, kvl_spy_name, kvl_spy_seen, kvl_spy_break, kvl_spy_23, kvl_spy_24
-        .globl  kvl_spy_opens, kvl_spy_hold
+        .globl  kvl_spy_opens, kvl_spy_hold, kvl_spy_memory
 kvl_spy_old:
         .long   0
 kvl_spy_name:
@@ -91,5 +137,11 @@ kvl_spy_opens:
         .byte   0
 kvl_spy_hold:
         .byte   0
+kvl_spy_memory:
+        .byte   0
+kvl_spy_arena_type:
+        .byte   0
+kvl_spy_arena:
+        .word   0
 
         .section .note.GNU-stack, "", @progbits

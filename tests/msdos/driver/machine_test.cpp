@@ -86,6 +86,19 @@ TEST_F(Machine, AnInterpreterEndedByCtrlCFailsTheRun) {
   EXPECT_FALSE(session.exists("DIRS.KVL"));
 }
 
+TEST_F(Machine, MemoryThatCantBeClaimedBackFailsTheRun) {
+  // SPY.COM damages KVL.COM's memory control block as it claims its
+  // memory back after the interpreter, and mends it as KVL.COM ends.
+  session.write("LISTING.IN", kListing);
+  session.run("set COMSPEC=C:\\STANDIN.COM\nC:\\SPY.COM M\n" +
+              with_status("C:\\KVL.COM C:\\PCB>OUT.TXT", "C:\\ST") +
+              "set COMSPEC=A:\\COMMAND.COM\n");
+  EXPECT_EQ(status_in(session, "ST"), "1");
+  const std::string out = session.read("OUT.TXT");
+  EXPECT_NE(out.find(banner() + failure_screen("C:\\PCB")), std::string::npos) << out;
+  EXPECT_FALSE(session.exists("DIRS.KVL"));
+}
+
 TEST_F(Machine, TheInterpreterGetsTheSystemsHandlersAndKvlTakesItsOwnBack) {
   session.write("LISTING.IN", kListing);
   session.write("MEMORY.IN", "");
