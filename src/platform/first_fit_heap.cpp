@@ -17,6 +17,7 @@ void FirstFitHeap::initialise(std::uintptr_t base, std::uint16_t start, std::uin
   first_free_ = start;
   at(start)->size = static_cast<std::uint16_t>(end - start);
   at(start)->next = 0;
+  use_ = {0, 0, static_cast<std::size_t>(end - start)};
 }
 
 void* FirstFitHeap::allocate(std::size_t size) {
@@ -36,6 +37,8 @@ void* FirstFitHeap::allocate(std::size_t size) {
       } else {
         *link = block->next;
       }
+      use_.in_use += block->size;
+      if (use_.in_use > use_.highest) use_.highest = use_.in_use;
       return reinterpret_cast<char*>(block) + kHeader;
     }
     link = &block->next;
@@ -47,6 +50,7 @@ void FirstFitHeap::free(void* memory) {
   if (memory == nullptr) return;
   Block* block = reinterpret_cast<Block*>(static_cast<char*>(memory) - kHeader);
   const std::uint16_t offset = offset_of(block);
+  use_.in_use -= block->size;
   // The free block before it and the one after it, in address order.
   std::uint16_t before = 0;
   std::uint16_t after = first_free_;

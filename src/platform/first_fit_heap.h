@@ -31,6 +31,15 @@ class FirstFitHeap {
   // A block that allocate gave, or null.
   void free(void* memory);
 
+  // Bytes in blocks given out (headers included): now, at the most so far,
+  // and what the heap holds.
+  struct Use {
+    std::size_t in_use = 0;
+    std::size_t highest = 0;
+    std::size_t capacity = 0;
+  };
+  Use use() const { return use_; }
+
  private:
   struct Block {
     std::uint16_t size;
@@ -42,6 +51,7 @@ class FirstFitHeap {
 
   std::uintptr_t base_ = 0;
   std::uint16_t first_free_ = 0;
+  Use use_;
 };
 
 }  // namespace kvl

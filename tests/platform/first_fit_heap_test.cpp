@@ -98,5 +98,23 @@ TEST(FirstFitHeap, AllocateAndFreeSequences) {
   }
 }
 
+// What the DOS tests' measure of a run's headroom reads.
+TEST(FirstFitHeap, CountsTheBytesGivenOutAndTheMostAtOnce) {
+  alignas(16) static unsigned char arena[512];
+  FirstFitHeap heap;
+  heap.initialise(reinterpret_cast<std::uintptr_t>(arena), 4, 260);
+  void* a = heap.allocate(16);
+  void* b = heap.allocate(16);
+  heap.free(a);
+  heap.allocate(0);
+  heap.allocate(1000);  // refused: counts nothing
+  const FirstFitHeap::Use use = heap.use();
+  EXPECT_EQ(use.in_use, 28u);  // b and the smallest block
+  EXPECT_EQ(use.highest, 40u);
+  EXPECT_EQ(use.capacity, 256u);
+  heap.free(b);
+  EXPECT_EQ(heap.use().in_use, 8u);
+}
+
 }  // namespace
 }  // namespace kvl

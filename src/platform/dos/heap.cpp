@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/dos/failure_jump.h"
+#include "platform/dos/runtime.h"
 #include "platform/first_fit_heap.h"
 
 namespace kvl::dos {
@@ -17,6 +18,11 @@ FirstFitHeap heap;
 void heap_initialise(std::uint16_t start, std::uint16_t end) { heap.initialise(0, start, end); }
 void* heap_allocate(std::size_t size) { return heap.allocate(size); }
 void heap_free(void* memory) { heap.free(memory); }
+
+HeapUse heap_use() {
+  const FirstFitHeap::Use use = heap.use();
+  return {use.in_use, use.highest, use.capacity};
+}
 
 }  // namespace kvl::dos
 

@@ -27,8 +27,10 @@ namespace {
 // that the program leaves both below the highest stack DOS gives.
 constexpr std::uint16_t kStackSize = 10 * 1024;
 constexpr std::uint16_t kLeastHeap = 1024;
+constexpr std::uint8_t kStackPattern = 0xA5;
 
 std::uint16_t psp = 0;
+std::uint16_t stack_floor = 0;
 void (*restore_at_exit)() = nullptr;
 
 std::uint16_t stack_pointer() {
@@ -40,6 +42,13 @@ std::uint16_t stack_pointer() {
 }  // namespace
 
 std::uint16_t psp_segment() { return psp; }
+
+std::size_t stack_never_used() {
+  std::size_t count = 0;
+  const auto* stack = reinterpret_cast<const volatile std::uint8_t*>(std::uintptr_t{stack_floor});
+  while (stack[count] == kStackPattern) ++count;
+  return count;
+}
 
 void at_exit(void (*restore)()) { restore_at_exit = restore; }
 
@@ -70,7 +79,12 @@ extern "C" [[noreturn]] void kvl_dos_start() {
     dos_call(r);
     exit_process(1);
   }
-  heap_initialise(heap_start, static_cast<std::uint16_t>(top - kStackSize));
+  stack_floor = static_cast<std::uint16_t>(top - kStackSize);
+  // Painted, to tell later how much of it a run used.
+  for (std::uint16_t at = stack_floor; at < top - 256; ++at) {
+    *reinterpret_cast<volatile std::uint8_t*>(std::uintptr_t{at}) = kStackPattern;
+  }
+  heap_initialise(heap_start, stack_floor);
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end;
        ++constructor) {
     (*constructor)();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "dosbox_session.h"
 #include "expected_list.h"
 #include "fat_image.h"
@@ -39,11 +41,14 @@ TEST_F(DosboxDir, ListFileIsWhatTheTypePassesMakeOfDirsOwnListing) {
   }
   session.mkdir("R1");
   session.mkdir("R2");
+  session.mkdir("R3");
   session.run(
       "@echo off\n"
       "cd \\R1\n"
       "DIR C:\\BIG >C:\\BIG.REF\n" +
       with_status("C:\\KVL.COM C:\\BIG >OUT.TXT", "C:\\BIG.ST") +
+      // The same run on the screen, measured.
+      "cd \\R3\nC:\\KVLMEM.COM C:\\BIG\n" +
       "cd \\R2\n"
       "DIR C:\\PCB >C:\\PCB.REF\n" +
       // A lower-case tail: the target path is upper-cased.
@@ -57,6 +62,15 @@ TEST_F(DosboxDir, ListFileIsWhatTheTypePassesMakeOfDirsOwnListing) {
   ASSERT_FALSE(big.list_file.empty());
   EXPECT_EQ(session.read("R1\\DIRS.KVL"), big.list_file);
   EXPECT_FALSE(session.exists("R1\\DIRS.LST")) << "the listing is deleted";
+  // Its headroom in the one segment: at least 2 KiB of heap and of stack
+  // never used (the heap holds some 12 KiB, the stack 10 KiB).
+  EXPECT_EQ(session.read("R3\\DIRS.KVL"), big.list_file);
+  std::istringstream memory(session.read("R3\\MEMUSE.OUT"));
+  std::size_t heap_highest = 0, heap_capacity = 0, stack_unused = 0;
+  ASSERT_TRUE(memory >> heap_highest >> heap_capacity >> stack_unused)
+      << session.read("R3\\MEMUSE.OUT");
+  EXPECT_GE(heap_capacity, heap_highest + 2048) << heap_highest << " of " << heap_capacity;
+  EXPECT_GE(stack_unused, 2048u);
   EXPECT_EQ(session.read("R1\\OUT.TXT")
                 .substr(session.read("R1\\OUT.TXT").size() - kProgress.size() - kDone.size()),
             kProgress + kDone);
