@@ -5,6 +5,7 @@
 enable_language(ASM)
 
 set(KVL_HOST_PLATFORM_SOURCES
+  src/platform/dos/break_keys.cpp
   src/platform/dos/dos_api.cpp
   src/platform/dos/dos_error.cpp
   src/platform/dos/dos_file.cpp

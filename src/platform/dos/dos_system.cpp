@@ -1,5 +1,6 @@
 #include "platform/dos/dos_system.h"
 
+#include "platform/dos/break_keys.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/entry_search.h"
@@ -42,9 +43,15 @@ InterpreterRule DosSystem::interpreter_rule() {
 
 // DOS has no signals: an interpreter that Ctrl-C or Ctrl-Break ended, or
 // the answer Abort to DOS's disk-error question, has not finished its
-// listing, as one a signal ended elsewhere.
+// listing, as one a signal ended elsewhere. Genuine COMMAND.COM ends
+// normally when Ctrl-C stops its DIR, and under BREAK OFF its DIR never
+// stops: a Ctrl-C or Ctrl-Break pressed while the run waits for the
+// listing ends it the same way. One pressed before is not left for the
+// interpreter's start (or for DOS's own handling at EXEC, which would end
+// this program there): the interpreter is not started.
 ProgramEnd DosSystem::run_program(const std::string& program,
                                   const std::vector<std::string>& arguments) {
+  if (take_break_keys()) return ProgramEnd::EndedBySignal;
   // The interpreter tail: the arguments after the program's own name,
   // joined with blanks ("/C DIR ... >DIRS.LST").
   std::string tail;
@@ -53,7 +60,9 @@ ProgramEnd DosSystem::run_program(const std::string& program,
     tail += arguments[i];
   }
   const std::uint8_t ended = start_program(program, tail);
-  if (ended == kEndedByControlC || ended == kEndedByDiskError) return ProgramEnd::EndedBySignal;
+  const bool break_pressed = take_break_keys();
+  if (break_pressed || ended == kEndedByControlC || ended == kEndedByDiskError)
+    return ProgramEnd::EndedBySignal;
   return ProgramEnd::Exited;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/dos/break_keys.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/runtime.h"
 
@@ -59,8 +60,13 @@ void restore_start_state() {
   set_break_checking(break_checking_at_start);
 }
 
+// A Ctrl-C the program ignored is taken out first: with the start's
+// handlers back, DOS would act on it at once.
 void restore_machine() {
-  if (taken) restore_start_state();
+  if (taken) {
+    end_break_watch();
+    restore_start_state();
+  }
   taken = false;
 }
 
@@ -73,6 +79,7 @@ void take_machine() {
   dos_call(r);
   break_checking_at_start = static_cast<std::uint8_t>(r.dx & 0xFF);
   put_in_own_handling();
+  watch_break_keys();
   taken = true;
   at_exit(restore_machine);
 }
