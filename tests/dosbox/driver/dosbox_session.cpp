@@ -52,7 +52,7 @@ std::string DosboxSession::test_program(const std::string& name) {
 void DosboxSession::install() const {
   copy_in(kvl_com(), "KVL.COM");
   for (const char* program : {"STANDIN.COM", "SCRDUMP.COM", "KEYSTUF.COM", "SETRO.COM", "BREAK.COM",
-                              "SPY.COM", "KVLMEM.COM"}) {
+                              "SPY.COM", "KVLMEM.COM", "BIOSKEYS.COM"}) {
     copy_in(test_program(program), program);
   }
 }

@@ -16,9 +16,13 @@
 // handler asks (the answer Abort ends the stand-in). When CTRLC.IN is
 // there, it then types Ctrl-C (INT 16h AH=05h) and asks DOS whether a key
 // waits (AH=0Bh), which checks for Ctrl-C and calls the system's INT 23h
-// handler. When RESIDENT.IN is
-// there, it ends staying resident (AH=31h) in a small block, which then
-// lies between its parent's block and the rest of memory.
+// handler. When KEYS.IN is there, its bytes are typed as if at the keyboard
+// while it runs (INT 16h AH=05h), 03h as Ctrl-C's own word, 2E03h, and 00h
+// as the BIOS's keyboard handler takes Ctrl-Break, which DOSBox can't be
+// made to press: the Ctrl-Break flag (0040:0071h bit 7) set and the empty
+// word stored. When RESIDENT.IN is there, it ends staying resident (AH=31h)
+// in a small block, which then lies between its parent's block and the rest
+// of memory.
 
 #include "dos_io.h"
 #include "platform/dos/runtime.h"
@@ -116,6 +120,20 @@ void report_memory() {
   close_file(out);
 }
 
+void type_keys() {
+  const int from = open_file("KEYS.IN");
+  if (from < 0) return;
+  const std::uint16_t got = read_file(from, buffer, 16);
+  close_file(from);
+  for (std::uint16_t i = 0; i < got; ++i) {
+    const std::uint8_t key = static_cast<std::uint8_t>(buffer[i]);
+    if (key == 0) dos::poke(0x40, 0x71, static_cast<std::uint8_t>(dos::peek(0x40, 0x71) | 0x80));
+    dos::Registers r = dos::registers(0x0500);
+    r.cx = key == 0x03 ? 0x2E03 : key;
+    dos::keyboard_call(r);
+  }
+}
+
 bool present(const char* name) {
   const int file = open_file(name);
   if (file < 0) return false;
@@ -138,6 +156,7 @@ int main(int, char**) {
     dos::dos_call(waiting);
   }
   write_screen();
+  type_keys();
   if (present("RESIDENT.IN")) {
     // The PSP and a little more: nothing of the program is needed after.
     dos::Registers r = dos::registers(0x3100);
