@@ -1,0 +1,109 @@
+// Ctrl-C and Ctrl-Break pressed while the genuine COMMAND.COM makes the
+// listing of a big directory, under BREAK ON and BREAK OFF, early and late
+// in its DIR. Under BREAK ON DOS stops the DIR (its "^C" echo ends the
+// listing) and COMMAND.COM ends normally; under BREAK OFF the DIR runs to
+// its end and the key waits. Either way the run ends on the failure
+// screen with status 1, and no key is left to interrupt the next command
+// ("Terminate batch job (Y/N)?" at the next BREAK ON).
+//
+// The DIR of 3,000 entries takes seconds here and the interpreter starts
+// a fraction of a second after MARK, so keys sent 0.8 s and 2.5 s after
+// MARK land during the listing, early and late.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "msdos_session.h"
+
+namespace kvl {
+namespace {
+
+constexpr int kEntries = 3000;
+constexpr const char* kEarly = "sleep 0.8";
+constexpr const char* kLate = "sleep 2.5";
+constexpr const char* kFooterEnd = "bytes free\r\n";
+
+class BreakKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MsdosSession::available()) GTEST_SKIP() << MsdosSession::missing();
+    session.install();
+    for (int i = 0; i < kEntries; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "BIG\\F%05d.%s", i, i % 3 == 0 ? "ZIP" : "DAT");
+      session.write(name, "x");
+    }
+    session.answer_prompt("Terminate batch job", "n");
+  }
+
+  // One run of KVL.COM C:\BIG with `key` sent after `when`; its status in
+  // <name>.ST, its listing kept as <name>.LST, the screen after it as
+  // <name>.DMP. Then the BREAK ON that a waiting Ctrl-C would interrupt.
+  std::string run_with_key(const std::string& name, const char* when, const std::string& key,
+                           const std::string& checking) {
+    session.at_mark({when, "key " + key});
+    session.at_mark({"dump " + name + ".DMP"});
+    return "MARK\n" + with_status("C:\\KVL.COM C:\\BIG", "C:\\" + name + ".ST") + "copy DIRS.LST " +
+           name + ".LST >NUL\nMARK\nBREAK ON\nBREAK " + checking + "\n";
+  }
+
+  void expect_failed(const std::string& name) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(status_in(session, name + ".ST"), "1");
+    const ScreenDump shown = session.host_dump(name + ".DMP");
+    ASSERT_TRUE(shown.valid);
+    bool failure_shown = false;
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(shown.text(row).find("Done processing"), std::string::npos);
+      failure_shown |= shown.text(row).ends_with("C:\\BIG  :  Does not exist or is misspelled.");
+    }
+    EXPECT_TRUE(failure_shown) << "no failure screen";
+    EXPECT_FALSE(session.exists("DIRS.KVL"));
+  }
+
+  void expect_no_key_left() {
+    EXPECT_TRUE(session.prompt_screens().empty()) << "a Ctrl-C was left for the next command";
+    EXPECT_TRUE(session.exists("AFTER.TXT"));
+  }
+
+  MsdosSession session;
+};
+
+// One group each, run side by side.
+using BreakOn = BreakKeys;
+using BreakOff = BreakKeys;
+
+TEST_F(BreakOn, DosStopsTheDirAndTheRunFails) {
+  std::string batch = "BREAK ON\n";
+  batch += run_with_key("CEARLY", kEarly, "ctrl-c", "ON");
+  batch += run_with_key("CLATE", kLate, "ctrl-c", "ON");
+  batch += run_with_key("BEARLY", kEarly, "ctrl-pause", "ON");
+  batch += run_with_key("BLATE", kLate, "ctrl-pause", "ON");
+  session.run(batch + "ECHO after>AFTER.TXT\nBREAK OFF\n", std::chrono::seconds(120));
+  for (const char* name : {"CEARLY", "CLATE", "BEARLY", "BLATE"}) {
+    expect_failed(name);
+    // DOS's echo of the key went to the DIR's standard output: the key came
+    // while the DIR ran, and stopped it.
+    const std::string listing = session.read(std::string(name) + ".LST");
+    EXPECT_TRUE(listing.ends_with("^C\r\n"))
+        << name << " ends in " << listing.substr(listing.size() < 60 ? 0 : listing.size() - 60);
+  }
+  expect_no_key_left();
+}
+
+TEST_F(BreakOff, TheWholeListingIsMadeAndTheRunFails) {
+  std::string batch = "BREAK OFF\n";
+  batch += run_with_key("CEARLY", kEarly, "ctrl-c", "OFF");
+  batch += run_with_key("BLATE", kLate, "ctrl-pause", "OFF");
+  session.run(batch + "ECHO after>AFTER.TXT\n", std::chrono::seconds(120));
+  for (const char* name : {"CEARLY", "BLATE"}) {
+    expect_failed(name);
+    EXPECT_TRUE(session.read(std::string(name) + ".LST").ends_with(kFooterEnd))
+        << name << ": the DIR did not run to its end";
+  }
+  expect_no_key_left();
+}
+
+}  // namespace
+}  // namespace kvl
