@@ -118,7 +118,6 @@ bool take_break_keys() {
 }
 
 void end_break_watch() {
-  take_break_keys();
   if (g_flag_at_start || g_break_pressed)
     poke(kBios, kBreakFlag, static_cast<std::uint8_t>(peek(kBios, kBreakFlag) | 0x80));
 }

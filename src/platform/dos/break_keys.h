@@ -17,9 +17,9 @@ void watch_break_keys();
 // that it does not reach the next program: it was meant for this run.
 bool take_break_keys();
 
-// At exit, with the program's own handlers still in: any Ctrl-C still
-// waiting taken out as above, and the BIOS's flag put back as found (set
-// when Ctrl-Break was pressed meanwhile).
+// At exit: the BIOS's flag put back as found, or left set when Ctrl-Break
+// was pressed meanwhile. A key pressed after the listing is the system's
+// again: the program ignores it, and DOS acts on it as for any program.
 void end_break_watch();
 
 }  // namespace kvl::dos

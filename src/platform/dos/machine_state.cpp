@@ -60,8 +60,6 @@ void restore_start_state() {
   set_break_checking(break_checking_at_start);
 }
 
-// A Ctrl-C the program ignored is taken out first: with the start's
-// handlers back, DOS would act on it at once.
 void restore_machine() {
   if (taken) {
     end_break_watch();
