@@ -46,8 +46,8 @@ TEST_F(BreakKeys, CtrlCTypedWhileTheInterpreterRunsFailsTheRun) {
 }
 
 TEST_F(BreakKeys, CtrlCTypedBeforeTheInterpreterStartsKeepsItFromStarting) {
-  // Typed during KVL's own start (put in the buffer just as the keyboard
-  // does), the interpreter never runs.
+  // Waiting when the interpreter is to start (typed while KVL.COM loads,
+  // put in the buffer as the keyboard does): it never runs.
   run("C:\\KEYSTUF.COM 0 x\nC:\\BIOSKEYS.COM C\n");
   EXPECT_EQ(status_in(session, "ST"), "1");
   EXPECT_FALSE(session.exists("TAIL.BIN")) << "the interpreter was started";
