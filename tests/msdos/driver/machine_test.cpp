@@ -63,7 +63,9 @@ TEST_F(Machine, AnInterpreterEndedByAbortAtADiskErrorFailsTheRun) {
   session.run("set COMSPEC=C:\\STANDIN.COM\n" +
               with_status("C:\\KVL.COM C:\\PCB>OUT.TXT", "C:\\ST") +
               "set COMSPEC=A:\\COMMAND.COM\n");
-  EXPECT_EQ(session.prompt_screens().size(), 1u) << "the interpreter meets DOS's own question";
+  // The harness keeps a screen each time the waiting question's screen
+  // changes (the answer's echo among them): one or more.
+  EXPECT_FALSE(session.prompt_screens().empty()) << "the interpreter meets DOS's own question";
   EXPECT_EQ(status_in(session, "ST"), "1");
   const std::string out = session.read("OUT.TXT");
   EXPECT_NE(out.find(failure_screen("C:\\PCB")), std::string::npos) << out;
