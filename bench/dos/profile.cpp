@@ -33,18 +33,6 @@ namespace {
 // 1,193,182 Hz / 119: a sample every 99.73 microseconds.
 constexpr std::uint16_t kDivisor = 119;
 
-#pragma pack(push, 1)
-struct ExecParameters {
-  std::uint16_t environment;
-  std::uint16_t tail_offset;
-  std::uint16_t tail_segment;
-  std::uint16_t fcb1_offset;
-  std::uint16_t fcb1_segment;
-  std::uint16_t fcb2_offset;
-  std::uint16_t fcb2_segment;
-};
-#pragma pack(pop)
-
 void out_byte(std::uint16_t port, std::uint8_t value) {
   asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
 }
@@ -85,7 +73,7 @@ std::uint16_t run(const std::string& program, const std::string& tail) {
   for (std::size_t i = 0; i < size; ++i) command_tail[1 + i] = static_cast<std::uint8_t>(tail[i]);
   command_tail[1 + size] = '\r';
   const std::uint16_t psp = dos::psp_segment();
-  ExecParameters parameters{};
+  dos::ExecParameters parameters{};
   parameters.environment = dos::peek_word(psp, 0x2C);
   parameters.tail_offset = dos::offset_of(command_tail.data());
   parameters.tail_segment = dos::own_segment();

@@ -30,6 +30,21 @@ static_assert(offsetof(Registers, ax) == 0 && offsetof(Registers, bx) == 2 &&
               offsetof(Registers, ds) == 12 && offsetof(Registers, es) == 14 &&
               offsetof(Registers, flags) == 16 && sizeof(Registers) == 18);
 
+// The parameter block of EXEC (INT 21h AX=4B00h): the child's environment
+// segment, its command tail and its two FCBs, as far pointers.
+#pragma pack(push, 1)
+struct ExecParameters {
+  std::uint16_t environment;
+  std::uint16_t tail_offset;
+  std::uint16_t tail_segment;
+  std::uint16_t fcb1_offset;
+  std::uint16_t fcb1_segment;
+  std::uint16_t fcb2_offset;
+  std::uint16_t fcb2_segment;
+};
+#pragma pack(pop)
+static_assert(sizeof(ExecParameters) == 14);
+
 // This program's one segment (CS = DS = ES = SS).
 std::uint16_t own_segment();
 // The offset of an object of this program in its segment.

@@ -15,18 +15,6 @@ namespace {
 // The program's one segment: 64 KiB, in paragraphs.
 constexpr std::uint16_t kOwnParagraphs = 0x1000;
 
-#pragma pack(push, 1)
-struct ExecParameters {
-  std::uint16_t environment;
-  std::uint16_t tail_offset;
-  std::uint16_t tail_segment;
-  std::uint16_t fcb1_offset;
-  std::uint16_t fcb1_segment;
-  std::uint16_t fcb2_offset;
-  std::uint16_t fcb2_segment;
-};
-#pragma pack(pop)
-
 // AH=4Ah on the program's block; the carry and BX (the largest block
 // offered) come back.
 Registers resize_block(std::uint16_t paragraphs) {
