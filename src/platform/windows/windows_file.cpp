@@ -131,14 +131,18 @@ std::unique_ptr<File> open_windows_file_for_reading(std::string_view name) {
 
 std::unique_ptr<File> open_windows_file_for_writing(std::string_view name) {
   const std::wstring wide = wide_from_cp437(name);
-  check_run_file_name(wide, RaisePosition::WriteIsLink, RaisePosition::WriteNotRegular);
-  // A read-only file refuses, as on DOS (and under wine run by root, which
-  // would empty it); a hidden or system one too, as creating over it does.
+  // Its attributes before it is opened, when there is one (see
+  // check_run_file_name): no link, directory or device; a read-only file
+  // refuses, as on DOS (and under wine run by root, which would empty it);
+  // a hidden or system one too, as creating over it does.
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  constexpr DWORD kRefusing =
-      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kRefusing) != 0) {
-    raise_failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    check_run_file_attributes(attributes, RaisePosition::WriteIsLink,
+                              RaisePosition::WriteNotRegular);
+    constexpr DWORD kRefusing =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if ((attributes & kRefusing) != 0)
+      raise_failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
   }
   // The file there is opened as it is (the reparse point itself, if it is
   // one) and emptied only once it is known to be the run's; else a new one
