@@ -16,11 +16,11 @@ constexpr std::uint8_t kEndedByControlC = 1;
 constexpr std::uint8_t kEndedByDiskError = 2;  // Abort at DOS's question
 
 // Starts `program` with the command tail `tail` (at most 126 bytes, so
-// that the closing CR fits; the length byte and the CR are added) and the program's environment,
-// and returns how it ended (kEndedBy..., 0 for a normal end) when it has
-// ended. Around it the memory block is shrunk to the program's segment and
-// claimed back after (the largest block offered when not all of it), and
-// the machine's handlers are the system's own.
+// that the closing CR fits; the length byte and the CR are added) and the
+// program's environment, and returns how it ended (kEndedBy..., 0 for a
+// normal end) when it has ended. Around it the memory block is shrunk to
+// the program's segment and claimed back after (the largest block offered
+// when not all of it), and the machine's handlers are the system's own.
 // Raises when the tail does not fit, the program can't be started or the
 // memory can't be claimed back.
 std::uint8_t start_program(const std::string& program, std::string_view tail);

@@ -62,6 +62,13 @@ inline void close_file(int handle) {
   dos::dos_call(r);
 }
 
+// The Ctrl-Break checking (INT 21h AX=3300h): 1 on, 0 off.
+inline std::uint8_t break_checking() {
+  dos::Registers r = dos::registers(0x3300);
+  dos::dos_call(r);
+  return static_cast<std::uint8_t>(r.dx & 0xFF);
+}
+
 // The command tail after its leading blanks.
 std::string_view command_tail();
 

@@ -23,8 +23,6 @@ int main(int, char**) {
   dos::Registers key = dos::registers(0x0100);
   dos::keyboard_call(key);
   cells[4002] = key.zero() ? 0 : 1;
-  dos::Registers checking = dos::registers(0x3300);
-  dos::dos_call(checking);
-  cells[4003] = static_cast<char>(checking.dx & 0xFF);
+  cells[4003] = static_cast<char>(break_checking());
   return write_dump("SCREEN.DMP", cells, sizeof cells);
 }

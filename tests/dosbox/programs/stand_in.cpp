@@ -82,8 +82,7 @@ void report_memory() {
   const std::uint16_t parent_size = dos::peek_word(static_cast<std::uint16_t>(parent - 1), 3);
   const std::uint16_t own_size =
       static_cast<std::uint16_t>(dos::peek_word(dos::psp_segment(), 0x02) - dos::psp_segment());
-  dos::Registers checking = dos::registers(0x3300);
-  dos::dos_call(checking);
+  const std::uint8_t checking = break_checking();
   auto in_parent = [parent](std::uint8_t vector) {
     dos::Registers v = dos::registers(static_cast<std::uint16_t>(0x3500 | vector));
     dos::dos_call(v);
@@ -107,7 +106,7 @@ void report_memory() {
   char line[] = "0000 0000 0 00 00 00";
   hex(line, parent_size);
   hex(line + 5, own_size);
-  line[10] = static_cast<char>('0' + (checking.dx & 1));
+  line[10] = static_cast<char>('0' + (checking & 1));
   line[12] = in_parent(0x23);
   line[13] = in_parent(0x24);
   line[15] = as_at_start(0x23, 0x0E);

@@ -14,8 +14,6 @@ char table[1025];
 
 int main(int, char**) {
   for (std::uint16_t i = 0; i < 1024; ++i) table[i] = static_cast<char>(dos::peek(0, i));
-  dos::Registers checking = dos::registers(0x3300);
-  dos::dos_call(checking);
-  table[1024] = static_cast<char>(checking.dx & 0xFF);
+  table[1024] = static_cast<char>(break_checking());
   return write_dump("VECTORS.DMP", table, sizeof table);
 }
