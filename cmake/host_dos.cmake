@@ -28,7 +28,7 @@ set(KVL_HOST_BUILDS_KVLCMD OFF)
 # Its tests run KVL.COM under an emulator, each group from a directory of
 # its own; their test programs are host programs of the build that
 # KVL_HOST_BUILD names (cmake/host_build.cmake).
-set(KVL_HOST_TESTS tests/dosbox tests/msdos)
+set(KVL_HOST_TESTS tests/dosbox tests/msdos tests/t86)
 set(KVL_HOST_PACKAGING ${CMAKE_CURRENT_LIST_DIR}/dos_package.cmake)
 set(KVL_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
 

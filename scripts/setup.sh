@@ -40,10 +40,11 @@ for group in "$@"; do
       packages+=("${release[@]}" pkg-config libvterm-dev mandoc bsdextrautils unzip)
       plain+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;
     # g++ -m16 for KVL.COM, DOSBox to run it; QEMU, mtools and mkfs.fat for
-    # the genuine MS-DOS and its hard disk; mandoc and col for the package's
-    # manual pages, unzip to look inside it.
+    # the genuine MS-DOS and its hard disk; gcc, nasm, patch and pyte to
+    # build the 8086 emulator and read its screen; mandoc and col for the
+    # package's manual pages, unzip to look inside it.
     dos) packages+=("${release[@]}" g++-multilib dosbox qemu-system-x86 mtools dosfstools
-                    mandoc bsdextrautils unzip) ;;
+                    gcc nasm patch python3-pyte mandoc bsdextrautils unzip) ;;
     fuzz) packages+=("${base[@]}" clang libclang-rt-dev) ;;
     libcxx) packages+=("${base[@]}" clang libc++-dev libc++abi-dev) ;;
     bench) packages+=("${release[@]}" time) ;;

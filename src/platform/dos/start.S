@@ -7,8 +7,10 @@
         .globl  _start
 /* First, in 8086 code: a 386 or later, or a message and status 1. The
    FLAGS bits 12 to 15 are always set on an 8086 and always clear in real
-   mode on a 286. */
+   mode on a 286. The assembler refuses any later opcode up to the verdict:
+   an 8086 or 286 must reach the message. */
         .code16
+        .arch   i8086
 _start:
         cld
         pushfw                  /* the flags as DOS gave them, put back */
@@ -40,6 +42,7 @@ no_386:
 no_386_message:
         .ascii  "KVL needs a 386 or later.\r\n$"
 
+        .arch   default
         .code16gcc
 is_386:
         movzwl  %sp, %esp
