@@ -19,6 +19,7 @@ set(KVL_HOST_PLATFORM_SOURCES
   src/platform/dos/program_start.cpp
   src/platform/dos/runtime.cpp
   src/platform/dos/start.S
+  src/platform/dos_error_codes.cpp
   src/platform/first_fit_heap.cpp
   src/platform/jump_trap.cpp)
 set(KVL_HOST_CONSOLE_SOURCES

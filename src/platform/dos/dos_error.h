@@ -1,14 +1,15 @@
 #pragma once
-// DOS error codes as failures. A disk error that INT 24h failed (error 53h)
-// is told by the code the program's handler kept.
+// DOS error codes as failures (platform/dos_error_codes.h). A disk error
+// that INT 24h failed (error 53h) is told by the code the program's
+// handler kept.
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/failure.h"
 
 namespace kvl::dos {
 
-FailureKind failure_kind_of(std::uint16_t dos_error);
 [[noreturn]] void raise_dos_error(std::uint16_t dos_error, RaisePosition position);
 
 // Forgets the disk error kept by the INT 24h handler, before a call.
@@ -17,5 +18,7 @@ void forget_disk_error();
 // DOS then reported as done (where DOS allows no "fail", it ignores).
 void raise_kept_disk_error(RaisePosition position);
 bool disk_error_kept();
+// The INT 24h code kept since the last forget_disk_error(), if any.
+std::optional<std::uint8_t> kept_disk_error();
 
 }  // namespace kvl::dos

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos_error_codes.h"
 
 namespace kvl::dos {
 
@@ -135,8 +136,7 @@ std::optional<Failure> delete_file(std::string_view name) {
   r.dx = offset_of(dos_name.text.data());
   dos_call(r);
   if (!r.carry()) return std::nullopt;
-  return Failure(failure_kind_of(r.ax),
-                 r.ax == 0x02 ? RaisePosition::DeleteNotFound : RaisePosition::DeleteError);
+  return kvl::delete_failure(r.ax, kept_disk_error());
 }
 
 void write_handle(std::uint16_t handle, std::string_view bytes) {
