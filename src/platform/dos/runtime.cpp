@@ -69,10 +69,14 @@ using namespace kvl::dos;
 extern "C" [[noreturn]] void kvl_dos_start() {
   psp = own_segment();
   // A .COM gets the whole segment when there is room; DOS puts the stack
-  // lower when there is not.
+  // at the top of a smaller block, but DOSBox leaves it at FFFEh: the
+  // block's end (PSP:02h) bounds the room as well.
   const std::uint16_t top = stack_pointer();
+  const auto block = static_cast<std::uint16_t>(peek_word(psp, 0x02) - psp);
+  const std::uint32_t block_end = std::uint32_t{block} * 16;
   const auto heap_start = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(__bss_end));
-  if (top < heap_start + kStackSize + kLeastHeap) {
+  if (top < heap_start + kStackSize + kLeastHeap ||
+      block_end < std::uint32_t{heap_start} + kStackSize + kLeastHeap) {
     static const char message[] = "Not enough memory\r\n$";
     Registers r = registers(0x0900);
     r.dx = offset_of(message);

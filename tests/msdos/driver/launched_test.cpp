@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-
+#include "launch.h"
 #include "msdos_session.h"
 #include "support/expected_text.h"
 
@@ -24,19 +22,16 @@ class Launched : public ::testing::Test {
   MsdosSession session;
 };
 
-// Room to load KVL.COM and 2 KiB more, less the environment's copy: a
-// stack far below the top of a 64 KiB segment, no room for the heap. The
-// message goes out before anything else; a message that waited for a key
-// would outlast the run's bound.
+// Room to load KVL.COM and a little more: a stack far below the top of a
+// 64 KiB segment, no room for the heap. The message goes out before
+// anything else; a message that waited for a key would outlast the run's
+// bound.
 TEST_F(Launched, TooLittleMemoryEndsWithItsMessageAndErrorlevel1) {
-  const auto loaded = std::filesystem::file_size(MsdosSession::kvl_com()) + 0x100;
-  char room[8];
-  std::snprintf(room, sizeof room, "%04X", static_cast<unsigned>(loaded / 16 + 0x80));
   session.write("LOW\\DIRS.KVL", "earlier lines\r\n");
   session.write("FILES\\A.ZIP", "zip");
   session.run("cd \\LOW\n" +
-                  with_status(std::string("C:\\LAUNCH.COM /M:") + room +
-                                  " C:\\KVL.COM C:\\FILES >C:\\LOW.OUT",
+                  with_status(launch_in_little_memory(MsdosSession::kvl_com(),
+                                                      "C:\\KVL.COM C:\\FILES >C:\\LOW.OUT"),
                               "C:\\LOW.ST") +
                   "cd \\\n",
               std::chrono::seconds(30));
@@ -55,7 +50,8 @@ TEST_F(Launched, AReadOnlyListFileGivesItsReasonOnStandardError) {
   session.write("RO\\DIRS.KVL", "earlier lines\r\n");
   session.run(
       "cd \\RO\nATTRIB +R DIRS.KVL\n" +
-      with_status("C:\\LAUNCH.COM /E:C:\\RO.ERR C:\\KVL.COM C:\\FILES >C:\\RO.OUT", "C:\\RO.ST") +
+      with_status(launch_with_standard_error("C:\\RO.ERR", "C:\\KVL.COM C:\\FILES >C:\\RO.OUT"),
+                  "C:\\RO.ST") +
       "cd \\\n");
   EXPECT_EQ(status_in(session, "RO.ST"), "1");
   EXPECT_NE(session.read("RO.OUT").find(failure_screen("C:\\FILES ")), std::string::npos);
