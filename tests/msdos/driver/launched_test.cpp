@@ -17,28 +17,14 @@ class Launched : public ::testing::Test {
   void SetUp() override {
     if (!MsdosSession::available()) GTEST_SKIP() << MsdosSession::missing();
     session.install();
-    session.copy_in(MsdosSession::test_program("LAUNCH.COM"), "LAUNCH.COM");
   }
   MsdosSession session;
 };
 
 // Room to load KVL.COM and a little more: a stack far below the top of a
-// 64 KiB segment, no room for the heap. The message goes out before
-// anything else; a message that waited for a key would outlast the run's
-// bound.
+// 64 KiB segment, no room for the heap.
 TEST_F(Launched, TooLittleMemoryEndsWithItsMessageAndErrorlevel1) {
-  session.write("LOW\\DIRS.KVL", "earlier lines\r\n");
-  session.write("FILES\\A.ZIP", "zip");
-  session.run("cd \\LOW\n" +
-                  with_status(launch_in_little_memory(MsdosSession::kvl_com(),
-                                                      "C:\\KVL.COM C:\\FILES >C:\\LOW.OUT"),
-                              "C:\\LOW.ST") +
-                  "cd \\\n",
-              std::chrono::seconds(30));
-  EXPECT_EQ(status_in(session, "LOW.ST"), "1");
-  EXPECT_EQ(session.read("LOW.OUT"), "Not enough memory\r\n");
-  EXPECT_EQ(session.read("LOW\\DIRS.KVL"), "earlier lines\r\n");
-  EXPECT_FALSE(session.exists("LOW\\DIRS.LST"));
+  expect_little_memory_refused(session);
 }
 
 // The failure screen on standard output (a file here), and on standard
@@ -46,6 +32,7 @@ TEST_F(Launched, TooLittleMemoryEndsWithItsMessageAndErrorlevel1) {
 // that raised it. COMMAND.COM keeps the blank before the redirection in
 // the tail, and so in the target path.
 TEST_F(Launched, AReadOnlyListFileGivesItsReasonOnStandardError) {
+  session.copy_in(MsdosSession::test_program("LAUNCH.COM"), "LAUNCH.COM");
   session.write("FILES\\A.ZIP", "zip");
   session.write("RO\\DIRS.KVL", "earlier lines\r\n");
   session.run(
