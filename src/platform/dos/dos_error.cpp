@@ -36,6 +36,7 @@ FailureKind failure_kind_of(std::uint16_t dos_error) {
   switch (dos_error) {
     case 0x02: return FailureKind::FileNotFound;
     case 0x03: return FailureKind::PathNotFound;
+    case 0x04: return FailureKind::TooManyOpenFiles;
     case 0x05:  // access denied: a read-only file, a directory
     case 0x13:  // write-protected
     case 0x20:  // sharing violation
