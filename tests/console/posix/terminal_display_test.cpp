@@ -506,6 +506,34 @@ TEST_F(TerminalDisplayTest, PaddingByTheLineIsSentForEveryLineAffected) {
   EXPECT_GE(pads, 25 * (one_line.size() - 1));
 }
 
+// A capability of one line padded by the line (z100's cup, "$<1*/>") is
+// padded for that one line: once, not for every row of the screen.
+TEST_F(TerminalDisplayTest, PaddingByTheLineOfAOneLineCapabilityIsSentOnce) {
+  std::unique_ptr<Terminfo> info;
+  std::optional<Console> console;
+  {
+    OutputOnATerminal output;
+    ASSERT_TRUE(output.on_terminal());
+    info = Terminfo::load("z100");
+    if (!info) GTEST_SKIP() << "no terminfo entry for z100";
+    console.emplace(console_for("TERM=z100"));
+  }
+  // Row 5, column 1: ESC Y, then each plus a blank.
+  const std::string move = "\x1BY$ ";
+  std::string one_move;
+  info->put(info->format(info->string("cup"), 4, 0), one_move, 1);
+  ASSERT_EQ(one_move.find(move), 0u) << escaped(one_move);
+  ASSERT_GT(one_move.size(), move.size()) << "no padding at this output speed";
+  console->clear();
+  sent();
+  console->place_cursor(5, 1);
+  console->print_line("x");
+  const std::string bytes = sent();
+  const std::size_t at = bytes.find(move);
+  ASSERT_NE(at, std::string::npos) << escaped(bytes);
+  EXPECT_EQ(bytes.substr(at, one_move.size() + 1), one_move + "x") << escaped(bytes);
+}
+
 TEST_F(TerminalDisplayTest, CapabilitiesAreSentWithTheirPaddingDoneAndRowsInOneRun) {
   // vt100's cup, clear and sgr0 carry padding ("$<5>"); with flow control
   // (xon) tputs sends none of it.
