@@ -293,6 +293,36 @@ TEST_F(TerminalDisplayTest, WithoutAnAnswerTheModelsCursorStays) {
   EXPECT_EQ(console.screen().column(), 1);
 }
 
+// Stopped (Ctrl-Z) while the child ran, or while kvl asked where it left
+// the cursor, and continued: the cursor the shell left says nothing of the
+// child's, so printing goes on at the model's cursor.
+TEST_F(TerminalDisplayTest, AfterAStopTheModelsCursorStays) {
+  struct StoppedSystem : FakeSystem {
+    unsigned long continued = 0;
+    bool stop_during_query = false;
+    unsigned long times_continued() override { return continued; }
+    std::optional<CursorPosition> query_cursor_position(std::string_view request) override {
+      if (stop_during_query) ++continued;
+      return FakeSystem::query_cursor_position(request);
+    }
+  };
+  for (bool during_query : {false, true}) {
+    SCOPED_TRACE(during_query ? "stopped during the question" : "stopped while the child ran");
+    StoppedSystem stopped;
+    stopped.stdout_terminal = true;
+    stopped.env = {"HOME=/root", "TERM=xterm-256color", "LANG=C.UTF-8"};
+    stopped.cursor_answer = CursorPosition{12, 1};
+    stopped.stop_during_query = during_query;
+    Console console = Console::for_standard_output(stopped);
+    show_banner_screen(console);
+    console.release_for_child();
+    if (!during_query) ++stopped.continued;
+    console.resume_after_child(Console::ChildOutput::MaybeOnTerminal);
+    EXPECT_EQ(console.screen().row(), 5);
+    EXPECT_EQ(stopped.cursor_queries, during_query ? 1 : 0);
+  }
+}
+
 TEST_F(TerminalDisplayTest, FinishResetsAndShowsTheCursorWithoutTouchingCells) {
   Console console = console_for("TERM=xterm-256color");
   show_usage_screen(console, kTrailingBackslashError);
