@@ -45,14 +45,20 @@ void Console::line_end() {
   display_->flush(screen_);
 }
 
-void Console::release_for_child() { display_->release(screen_); }
+void Console::release_for_child() {
+  continued_at_release_ = system_.times_continued();
+  display_->release(screen_);
+}
 
 void Console::resume_after_child(ChildOutput child) {
-  if (child == ChildOutput::MaybeOnTerminal && display_->draws_on_terminal()) {
-    if (std::optional<CursorPosition> at =
-            system_.query_cursor_position(display_->cursor_request())) {
-      screen_.place_cursor(at->row, at->column);
-    }
+  // After a stop (Ctrl-Z, then fg) the shell had the terminal: where its
+  // cursor stands tells nothing of the child's, and the whole screen is
+  // drawn again as the model has it, so printing goes on where it would
+  // have without the stop.
+  auto not_stopped = [&] { return system_.times_continued() == continued_at_release_; };
+  if (child == ChildOutput::MaybeOnTerminal && display_->draws_on_terminal() && not_stopped()) {
+    std::optional<CursorPosition> at = system_.query_cursor_position(display_->cursor_request());
+    if (at && not_stopped()) screen_.place_cursor(at->row, at->column);
   }
   display_->resume(screen_);
   // Printing never happens on row 25: a child that left the cursor there

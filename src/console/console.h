@@ -85,6 +85,7 @@ class Console {
   System& system_;
   std::unique_ptr<Display> display_;
   Screen screen_;
+  unsigned long continued_at_release_ = 0;  // System::times_continued()
 };
 
 }  // namespace kvl

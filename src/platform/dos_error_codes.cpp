@@ -24,6 +24,7 @@ FailureKind kind_of_dos_error(std::uint16_t dos_error, std::optional<std::uint8_
   switch (dos_error) {
     case kFileNotFound: return FailureKind::FileNotFound;
     case 0x03: return FailureKind::PathNotFound;
+    case 0x04: return FailureKind::TooManyOpenFiles;
     case 0x05:  // access denied: a read-only file, a directory
     case 0x13:  // write-protected
     case 0x20:  // sharing violation

@@ -25,6 +25,7 @@ enum class FailureKind : std::uint8_t {
   CommandTooLong,
   NotEnoughMemory,
   ReadPastEnd,
+  TooManyOpenFiles,
 };
 
 // The standard failure text of a kind, as the last-resort message shows it.

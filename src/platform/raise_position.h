@@ -93,6 +93,22 @@ enum class RaisePosition : std::uint16_t {
   // A host's start of the command interpreter: the process that watches the
   // interpreter's group for the terminal's interrupts can't be started.
   SpawnGroupWatcher = 0x0142,
+  // A host's run files, each step of opening one on its own: a file of
+  // more than one name (a hard link) where one is written or emptied; the
+  // look at its kind before the opening and once it is open; making the
+  // opened file wait again on reads and writes. And a name the user typed.
+  WriteHasOtherNames = 0x0170,
+  WriteLookError = 0x0172,
+  WriteOpenedLookError = 0x0173,
+  WriteBlockingError = 0x0174,
+  WriteTypedOpenError = 0x0175,
+  WriteTypedBlockingError = 0x0176,
+  ReadLookError = 0x0177,
+  ReadOpenedLookError = 0x0178,
+  ReadBlockingError = 0x0179,
+  // A host's current directory can't be named (removed while the run was
+  // in it, or out of reach).
+  CurrentDirectoryUnnamed = 0x0171,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -154,6 +170,16 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::ListingInterpreterInterrupted:
     case RaisePosition::ListingInterpreterLeftRunning:
     case RaisePosition::SpawnGroupWatcher:
+    case RaisePosition::WriteHasOtherNames:
+    case RaisePosition::WriteLookError:
+    case RaisePosition::WriteOpenedLookError:
+    case RaisePosition::WriteBlockingError:
+    case RaisePosition::WriteTypedOpenError:
+    case RaisePosition::WriteTypedBlockingError:
+    case RaisePosition::ReadLookError:
+    case RaisePosition::ReadOpenedLookError:
+    case RaisePosition::ReadBlockingError:
+    case RaisePosition::CurrentDirectoryUnnamed:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;

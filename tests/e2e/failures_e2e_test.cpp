@@ -515,7 +515,7 @@ TEST_F(KvlFailures, KvlcmdShortOfDescriptorsWritesNothing) {
       work.path());
   EXPECT_EQ(out.output, "1\n");
   EXPECT_EQ(work.read("OUT.LST"), "");
-  EXPECT_EQ(work.read("ERR"), "Path/File access error\r\n");
+  EXPECT_EQ(work.read("ERR"), "Too many open files\r\n");
 }
 
 // Standard error redirected: one line says why the run failed, beside the

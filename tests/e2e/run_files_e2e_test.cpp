@@ -223,28 +223,106 @@ TEST_F(RunFiles, RunsInOneDirectoryTakeTurns) {
   EXPECT_FALSE(work.exists("DIRS.LST"));
 }
 
-// A directory that can't be read is not an empty one.
+// A directory that can't be read is not an empty one, nor is one that can
+// be read but not searched (its "." and ".." can't be looked at).
 TEST_F(RunFiles, UnreadableDirectoryFails) {
-  data.mkdir("PRIVATE");
-  data.write("PRIVATE/B.ZIP", "x");
-  ::chmod((data / "PRIVATE").c_str(), 0);
-  const std::string private_dir = data / "PRIVATE";
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool empty;
+  } cases[] = {
+      {"UNREAD", 0, false},
+      {"NOSEARCH", 0444, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string private_dir = data / c.name;
+    data.mkdir(c.name);
+    if (!c.empty) data.write(std::string(c.name) + "/B.ZIP", "x");
+    ::chmod(private_dir.c_str(), c.mode);
 
-  Outcome out = kvl(private_dir, false, unprivileged());
+    Outcome out = kvl(private_dir, false, unprivileged());
+    EXPECT_EQ(out.status, 1);
+    EXPECT_TRUE(out.output.ends_with(failure_screen(upper_ascii(private_dir)))) << out.output;
+    EXPECT_EQ(work.read("DIRS.LST"), "");
+    EXPECT_EQ(work.read("DIRS.KVL"), "");
+
+    // kvlcmd itself: its error on standard error, nothing in the listing.
+    std::vector<std::string> argv = unprivileged();
+    argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" /C \"DIR $1 >OUT.LST\" 2>ERR; echo $?",
+                             kKvlcmd, private_dir});
+    Outcome listed = run_captured(argv, work.path());
+    EXPECT_EQ(listed.output, "1\n");
+    EXPECT_EQ(work.read("OUT.LST"), "");
+    EXPECT_EQ(work.read("ERR"), "Permission denied\r\n");
+    ::chmod(private_dir.c_str(), 0755);  // so that the directory can go
+  }
+}
+
+// A listing the run may not read fails at its first opening, and says so.
+TEST_F(RunFiles, AnUnreadableListingSaysPermissionDenied) {
+  interpreter("'" + kKvlcmd + "' \"$@\" && chmod 0 DIRS.LST\n");
+  std::vector<std::string> before = unprivileged();
+  before.insert(before.end(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>ERR"});
+  Outcome out = kvl(data.path(), true, before);
   EXPECT_EQ(out.status, 1);
-  EXPECT_TRUE(out.output.ends_with(failure_screen(upper_ascii(private_dir)))) << out.output;
-  EXPECT_EQ(work.read("DIRS.LST"), "");
-  EXPECT_EQ(work.read("DIRS.KVL"), "");
+  EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+  EXPECT_EQ(progress_lines_in(out.output), 0);
+  EXPECT_EQ(work.read("ERR"), "kvl: Permission denied (0000:0106)\n");
+}
 
-  // kvlcmd itself: its error on standard error, nothing in the listing.
-  std::vector<std::string> argv = unprivileged();
-  argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" /C \"DIR $1 >OUT.LST\" 2>ERR; echo $?", kKvlcmd,
-                           private_dir});
-  Outcome listed = run_captured(argv, work.path());
-  EXPECT_EQ(listed.output, "1\n");
-  EXPECT_EQ(work.read("OUT.LST"), "");
-  EXPECT_EQ(work.read("ERR"), "Permission denied\r\n");
-  ::chmod((data / "PRIVATE").c_str(), 0755);  // so that the directory can go
+// A DIRS.KVL that is another name of a user's file (ln ~/victim.txt
+// DIRS.KVL) ends the run before it is emptied, and says why; kvlcmd
+// refuses such a DIRS.LST as it refuses a link.
+TEST_F(RunFiles, ARunFileWithAnotherNameIsNeverWritten) {
+  work.write("VICTIM.TXT", "keep me");
+  fs::create_hard_link(work / "VICTIM.TXT", work / "DIRS.KVL");
+  Outcome out = kvl(data.path(), false, {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>ERR"});
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(out.output.ends_with(failure_screen(target()))) << out.output;
+  EXPECT_EQ(work.read("VICTIM.TXT"), "keep me");
+  EXPECT_EQ(work.read("ERR"), "kvl: Path/File access error (0000:0170)\n");
+
+  fs::remove(work / "DIRS.KVL");
+  fs::remove(work / "DIRS.LST");
+  fs::create_hard_link(work / "VICTIM.TXT", work / "DIRS.LST");
+  Outcome listed = run_captured({kKvlcmd, "/C", "DIR " + data.path() + " >DIRS.LST"}, work.path());
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.output, "File creation error\r\n");
+  EXPECT_EQ(work.read("VICTIM.TXT"), "keep me");
+}
+
+// Short of descriptors at each step that opens one (the directory walk,
+// the watcher's pipe, kvlcmd's listing, the run's files): the reason names
+// it, never a mere access error.
+TEST_F(RunFiles, TooFewDescriptorsSayWhy) {
+  for (int limit = 4; limit <= 7; ++limit) {
+    SCOPED_TRACE(limit);
+    fs::remove(work / "DIRS.LST");
+    // Only the standard streams are left open: the limit counts them alone.
+    Outcome out = run_captured({"/bin/sh", "-c",
+                                "exec 2>ERR 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; "
+                                "exec prlimit --nofile=$0 \"$@\"",
+                                std::to_string(limit), kKvl, data.path()},
+                               work.path());
+    EXPECT_EQ(out.status, 1);
+    const std::string error = work.read("ERR");
+    EXPECT_EQ(error.find("kvl: Too many open files (0000:0"),
+              error.rfind('\n', error.size() - 2) + 1)
+        << error;
+  }
+}
+
+// The current directory removed before the run names it: no such path, not
+// "Device unavailable" as for a drive that isn't there.
+TEST_F(RunFiles, ARemovedCurrentDirectoryIsAPathNotFound) {
+  work.mkdir("GONE");
+  Outcome out =
+      run_captured({"/bin/sh", "-c", "cd GONE && rmdir ../GONE && exec \"$0\" \"$1\" 2>../ERR",
+                    kKvl, data.path()},
+                   work.path());
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(work.read("ERR"), "kvl: Path not found (0000:0171)\n");
 }
 
 TEST_F(RunFiles, EmptyComponentFailsAfterTheCurrentDirectoryLine) {

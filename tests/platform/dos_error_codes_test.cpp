@@ -38,7 +38,7 @@ TEST(DosErrorCodes, EachCallErrorHasItsKind) {
       {0x01, "Path/File access error"},  // invalid function
       {0x02, "File not found"},
       {0x03, "Path not found"},
-      {0x04, "Path/File access error"},  // too many open files
+      {0x04, "Too many open files"},
       {0x05, "Permission denied"},       // access denied
       {0x06, "Path/File access error"},  // invalid handle
       {0x08, "Not enough memory"},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -170,6 +171,43 @@ TEST_F(KvlSignals, CtrlZWhileTheInterpreterRunsStopsTheWholeJob) {
   EXPECT_EQ(own, terminal) << "the interpreter's group is not the terminal's foreground";
   EXPECT_TRUE(run.line_input_at_exit);
   EXPECT_TRUE(shows_done(run.screen)) << run.screen.dump();
+}
+
+// After Ctrl-Z and fg while the interpreter runs, the screen is where a run
+// without the stop would have it, whatever the shell wrote or cleared in
+// between: the cursor the shell left tells nothing of the interpreter's.
+TEST_F(KvlSignals, AfterAStopTheRowsAreWhereARunWithoutOneHasThem) {
+  // The interpreter waits in the shell's own open of a FIFO (no fork, so
+  // the stop can't fall where it is missed) until the shell, once kvl has
+  // stopped, writes to it.
+  ASSERT_EQ(::mkfifo((work_ / "go").c_str(), 0600), 0);
+  work_.write_executable("interp.sh",
+                         "#!/bin/sh\nprintf 'hung\\n'; read line <go; cat five >DIRS.LST\n");
+  const struct {
+    const char* name;
+    const char* shell_does;
+  } cases[] = {
+      {"the shell writes lines", "printf 'the shell writes\\n\\n\\n\\n\\n\\n'"},
+      {"the shell clears the screen", "printf '\\033[H\\033[2J'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work_ / "DIRS.LST");
+    TerminalRequest request;
+    request.argv = {"/bin/bash", "-c",
+                    "set -m; " + std::string(KVL_BINARY) + " data; echo $? >stopped; " +
+                        c.shell_does + "; exec 3<>go; echo go >&3; fg >/dev/null"};
+    request.environment = {"COMSPEC=" + (work_ / "interp.sh")};
+    request.directory = work_.path();
+    request.prompt = "hung";
+    request.signal = SIGTSTP;
+    request.signal_to_foreground_job = true;
+    TerminalRun run = run_in_terminal(request);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 0) << run.screen.dump();
+    EXPECT_EQ(work_.read("stopped"), "148\n");
+    EXPECT_TRUE(ScreensMatch(run.screen, working_screen(5)));
+  }
 }
 
 // The interpreter's group stopped for the terminal (SIGTTIN, SIGTTOU, as

@@ -21,6 +21,8 @@ FailureKind failure_kind_from_errno(int error_number) {
     case ENXIO:
     case ENODEV: return FailureKind::DeviceUnavailable;
     case EIO: return FailureKind::DeviceIoError;
+    case EMFILE:
+    case ENFILE: return FailureKind::TooManyOpenFiles;
     default: return FailureKind::PathFileAccess;
   }
 }

@@ -40,8 +40,9 @@ Place locate(std::string_view name, RaisePosition missing_position) {
 }
 
 // Opening never waits (O_NONBLOCK: a FIFO without a partner, a device that
-// is not ready); reading and writing then do, as on any file. A FIFO opened
-// for reading without a writer reads as empty.
+// is not ready); reading and writing then do, as on any file. Only a name
+// the user typed is opened so when it is a FIFO or a device: a run file is
+// refused as one, before it is opened and again once it is.
 void make_blocking(int descriptor, RaisePosition position) {
   int flags = ::fcntl(descriptor, F_GETFL);
   if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -59,11 +60,22 @@ void check_readable_kind(const struct stat& status) {
 // Nothing is written through a link: in a directory others can write, a
 // link named DIRS.KVL would make the run write wherever it may. Nor into
 // anything but a regular file: a FIFO with an idle reader would hold the
-// list, or the run, and a device is no file to keep.
+// list, or the run, and a device is no file to keep. Nor into a file that
+// has another name too (a hard link): emptying it would change the file
+// under that name, which may be anyone's.
 void check_writable_kind(const struct stat& status) {
   if (S_ISLNK(status.st_mode)) raise_errno(ELOOP, RaisePosition::WriteIsLink);
   if (S_ISDIR(status.st_mode)) raise_errno(EISDIR, RaisePosition::WriteNotRegular);
   if (!S_ISREG(status.st_mode)) raise_errno(ENXIO, RaisePosition::WriteNotRegular);
+  if (status.st_nlink > 1)
+    raise_failure(FailureKind::PathFileAccess, RaisePosition::WriteHasOtherNames);
+}
+
+// Null in the programs; a test sets it to swap the file in between.
+void (*g_between_look_and_open)(int directory, const char* name) = nullptr;
+
+void between_look_and_open(int directory, const char* name) {
+  if (g_between_look_and_open != nullptr) g_between_look_and_open(directory, name);
 }
 
 // A name the user typed is written as a shell's ">" writes it: links
@@ -72,8 +84,8 @@ std::unique_ptr<File> open_typed_at(int directory, const std::string& host) {
   Descriptor file(::openat(directory, host.c_str(),
                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
   if (!file.valid())
-    raise_errno(errno, RaisePosition::WriteOpenError);  // a FIFO without a reader: ENXIO
-  make_blocking(file.get(), RaisePosition::WriteOpenError);
+    raise_errno(errno, RaisePosition::WriteTypedOpenError);  // a FIFO without a reader: ENXIO
+  make_blocking(file.get(), RaisePosition::WriteTypedBlockingError);
   return std::make_unique<PosixFile>(std::move(file));
 }
 
@@ -85,22 +97,27 @@ std::unique_ptr<File> open_run_file_at(int directory, const std::string& host) {
   if (::fstatat(directory, host.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     check_writable_kind(status);
   } else if (errno != ENOENT) {
-    raise_errno(errno, RaisePosition::WriteOpenError);
+    raise_errno(errno, RaisePosition::WriteLookError);
   }
+  between_look_and_open(directory, host.c_str());
   Descriptor file(::openat(directory, host.c_str(),
                            O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
   if (!file.valid()) {
     if (errno == ELOOP) raise_errno(ELOOP, RaisePosition::WriteIsLink);
     raise_errno(errno, RaisePosition::WriteOpenError);
   }
-  if (::fstat(file.get(), &status) != 0) raise_errno(errno, RaisePosition::WriteOpenError);
+  if (::fstat(file.get(), &status) != 0) raise_errno(errno, RaisePosition::WriteOpenedLookError);
   check_writable_kind(status);
   if (::ftruncate(file.get(), 0) != 0) raise_errno(errno, RaisePosition::WriteEmptyError);
-  make_blocking(file.get(), RaisePosition::WriteOpenError);
+  make_blocking(file.get(), RaisePosition::WriteBlockingError);
   return std::make_unique<PosixFile>(std::move(file));
 }
 
 }  // namespace
+
+void set_between_look_and_open(void (*hook)(int directory, const char* name)) {
+  g_between_look_and_open = hook;
+}
 
 std::size_t PosixFile::read(char* data, std::size_t size) {
   for (;;) {
@@ -139,9 +156,10 @@ std::unique_ptr<File> open_named_for_reading(std::string_view name) {
   if (::fstatat(place.directory.get(), host, &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
       raise_failure(FailureKind::FileNotFound, RaisePosition::ReadNotFound);
-    raise_errno(errno, RaisePosition::ReadOpenError);
+    raise_errno(errno, RaisePosition::ReadLookError);
   }
   check_readable_kind(status);
+  between_look_and_open(place.directory.get(), host);
   Descriptor file(
       ::openat(place.directory.get(), host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!file.valid()) {
@@ -149,9 +167,9 @@ std::unique_ptr<File> open_named_for_reading(std::string_view name) {
     if (errno == ELOOP) raise_errno(ELOOP, RaisePosition::ReadIsLink);
     raise_errno(errno, RaisePosition::ReadOpenError);
   }
-  if (::fstat(file.get(), &status) != 0) raise_errno(errno, RaisePosition::ReadOpenError);
+  if (::fstat(file.get(), &status) != 0) raise_errno(errno, RaisePosition::ReadOpenedLookError);
   check_readable_kind(status);
-  make_blocking(file.get(), RaisePosition::ReadOpenError);
+  make_blocking(file.get(), RaisePosition::ReadBlockingError);
   return std::make_unique<PosixFile>(std::move(file));
 }
 

@@ -30,4 +30,9 @@ void delete_named_file(std::string_view name);
 // written as a shell's ">" writes it.
 std::unique_ptr<File> open_typed_for_writing(std::string_view name);
 
+// For tests only: called between the look at a run file's kind and its
+// opening, where a neighbour could swap the file for another kind. The
+// programs never set one.
+void set_between_look_and_open(void (*hook)(int directory, const char* name));
+
 }  // namespace kvl

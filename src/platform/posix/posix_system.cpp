@@ -20,6 +20,7 @@
 #include "platform/posix/child_process.h"
 #include "platform/posix/directory_lock.h"
 #include "platform/posix/entry_search.h"
+#include "platform/posix/errno_failure.h"
 #include "platform/posix/exit_signals.h"
 #include "platform/posix/host_path.h"
 #include "platform/posix/posix_file.h"
@@ -39,14 +40,21 @@ std::string directory_of(const std::string& file) {
   return slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
-std::optional<std::string> working_directory() {
+// The host's current directory. Drive C always exists, so a directory that
+// can't be named is no "no such drive": removed while the run was in it (or
+// out of reach, outside a changed root) it is a path not found.
+std::string working_directory() {
   std::string buffer(256, '\0');
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
       buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+      if (buffer.empty() || buffer[0] != '/')
+        raise_failure(FailureKind::PathNotFound, RaisePosition::CurrentDirectoryUnnamed);
       return buffer;
     }
-    if (errno != ERANGE) return std::nullopt;
+    if (errno == ENOENT)
+      raise_failure(FailureKind::PathNotFound, RaisePosition::CurrentDirectoryUnnamed);
+    if (errno != ERANGE) raise_errno(errno, RaisePosition::CurrentDirectoryUnnamed);
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -120,12 +128,11 @@ char PosixSystem::current_drive() { return 'C'; }
 
 std::optional<std::string> PosixSystem::current_directory(char drive) {
   if (drive != 'C') return std::nullopt;
-  std::optional<std::string> host = working_directory();
-  if (!host || host->empty() || (*host)[0] != '/') return std::nullopt;
+  const std::string host = working_directory();
   std::string dos;
-  dos.reserve(host->size());
-  for (std::size_t i = 1; i < host->size(); ++i) {
-    char c = (*host)[i];
+  dos.reserve(host.size());
+  for (std::size_t i = 1; i < host.size(); ++i) {
+    char c = host[i];
     dos += c == '/' ? '\\' : upper_ascii(c);
   }
   return dos;

@@ -28,6 +28,7 @@ FailureKind failure_kind_from_error(unsigned long error) {
     case ERROR_PATH_NOT_FOUND: return FailureKind::PathNotFound;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return FailureKind::NotEnoughMemory;
+    case ERROR_TOO_MANY_OPEN_FILES: return FailureKind::TooManyOpenFiles;
     default: return FailureKind::PathFileAccess;
   }
 }

@@ -293,6 +293,36 @@ TEST_F(TerminalDisplayTest, WithoutAnAnswerTheModelsCursorStays) {
   EXPECT_EQ(console.screen().column(), 1);
 }
 
+// Stopped (Ctrl-Z) while the child ran, or while kvl asked where it left
+// the cursor, and continued: the cursor the shell left says nothing of the
+// child's, so printing goes on at the model's cursor.
+TEST_F(TerminalDisplayTest, AfterAStopTheModelsCursorStays) {
+  struct StoppedSystem : FakeSystem {
+    unsigned long continued = 0;
+    bool stop_during_query = false;
+    unsigned long times_continued() override { return continued; }
+    std::optional<CursorPosition> query_cursor_position(std::string_view request) override {
+      if (stop_during_query) ++continued;
+      return FakeSystem::query_cursor_position(request);
+    }
+  };
+  for (bool during_query : {false, true}) {
+    SCOPED_TRACE(during_query ? "stopped during the question" : "stopped while the child ran");
+    StoppedSystem stopped;
+    stopped.stdout_terminal = true;
+    stopped.env = {"HOME=/root", "TERM=xterm-256color", "LANG=C.UTF-8"};
+    stopped.cursor_answer = CursorPosition{12, 1};
+    stopped.stop_during_query = during_query;
+    Console console = Console::for_standard_output(stopped);
+    show_banner_screen(console);
+    console.release_for_child();
+    if (!during_query) ++stopped.continued;
+    console.resume_after_child(Console::ChildOutput::MaybeOnTerminal);
+    EXPECT_EQ(console.screen().row(), 5);
+    EXPECT_EQ(stopped.cursor_queries, during_query ? 1 : 0);
+  }
+}
+
 TEST_F(TerminalDisplayTest, FinishResetsAndShowsTheCursorWithoutTouchingCells) {
   Console console = console_for("TERM=xterm-256color");
   show_usage_screen(console, kTrailingBackslashError);
@@ -504,6 +534,34 @@ TEST_F(TerminalDisplayTest, PaddingByTheLineIsSentForEveryLineAffected) {
   const std::size_t pads =
       std::min(bytes.find_first_not_of('\0', clear + 1), bytes.size()) - (clear + 1);
   EXPECT_GE(pads, 25 * (one_line.size() - 1));
+}
+
+// A capability of one line padded by the line (z100's cup, "$<1*/>") is
+// padded for that one line: once, not for every row of the screen.
+TEST_F(TerminalDisplayTest, PaddingByTheLineOfAOneLineCapabilityIsSentOnce) {
+  std::unique_ptr<Terminfo> info;
+  std::optional<Console> console;
+  {
+    OutputOnATerminal output;
+    ASSERT_TRUE(output.on_terminal());
+    info = Terminfo::load("z100");
+    if (!info) GTEST_SKIP() << "no terminfo entry for z100";
+    console.emplace(console_for("TERM=z100"));
+  }
+  // Row 5, column 1: ESC Y, then each plus a blank.
+  const std::string move = "\x1BY$ ";
+  std::string one_move;
+  info->put(info->format(info->string("cup"), 4, 0), one_move, 1);
+  ASSERT_EQ(one_move.find(move), 0u) << escaped(one_move);
+  ASSERT_GT(one_move.size(), move.size()) << "no padding at this output speed";
+  console->clear();
+  sent();
+  console->place_cursor(5, 1);
+  console->print_line("x");
+  const std::string bytes = sent();
+  const std::size_t at = bytes.find(move);
+  ASSERT_NE(at, std::string::npos) << escaped(bytes);
+  EXPECT_EQ(bytes.substr(at, one_move.size() + 1), one_move + "x") << escaped(bytes);
 }
 
 TEST_F(TerminalDisplayTest, CapabilitiesAreSentWithTheirPaddingDoneAndRowsInOneRun) {

@@ -1,7 +1,10 @@
 // Files by DOS name against real host directories.
 
+#include "platform/posix/posix_file.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/failure.h"
@@ -12,8 +15,29 @@
 namespace kvl {
 namespace {
 
+// What a neighbour's swap keeps open (a FIFO's partner).
+Descriptor g_partner;
+
 class PosixFiles : public ScratchDirectory {
  protected:
+  void TearDown() override {
+    set_between_look_and_open(nullptr);
+    ScratchDirectory::TearDown();
+  }
+  // `swap` runs once, between the look at `run_file` and its opening.
+  void swap_at_opening(const char* run_file, void (*swap)(int directory, const char* name)) {
+    g_swap = swap;
+    g_swapped_name = run_file;
+    set_between_look_and_open([](int directory, const char* name) {
+      if (g_swap == nullptr || g_swapped_name != name) return;
+      auto once = g_swap;
+      g_swap = nullptr;
+      once(directory, name);
+    });
+  }
+  static inline void (*g_swap)(int, const char*) = nullptr;
+  static inline std::string g_swapped_name;
+
   std::string read_all(std::string_view name) {
     std::unique_ptr<File> in = system.open_for_reading(name);
     std::string text;
@@ -156,6 +180,73 @@ TEST_F(PosixFiles, NothingGoesThroughALinkOrIntoAFifo) {
   EXPECT_EQ(content("PRECIOUS"), "keep me");
   EXPECT_FALSE(exists("NOWHERE"));
   EXPECT_TRUE(std::filesystem::is_empty(path("FOLDER")));
+}
+
+// A run file with a second name (a hard link to someone's file) is never
+// emptied or written, whether the link is there before or made between the
+// look at the file and its opening; the other name keeps its content. Its
+// listing may be read, and deleted: that removes one name only.
+TEST_F(PosixFiles, AFileWithAnotherNameIsNeverWritten) {
+  for (bool meanwhile : {false, true}) {
+    SCOPED_TRACE(meanwhile ? "linked between the look and the opening" : "linked before");
+    for (const char* run_file : {"DIRS.KVL", "DIRS.LST"}) {
+      SCOPED_TRACE(run_file);
+      std::filesystem::remove(path(run_file));
+      file("VICTIM.TXT", "keep me");
+      if (meanwhile) {
+        file(run_file, "mine");
+        swap_at_opening(run_file, [](int directory, const char* name) {
+          ::unlinkat(directory, name, 0);
+          ::linkat(directory, "VICTIM.TXT", directory, name, 0);
+        });
+      } else {
+        std::filesystem::create_hard_link(path("VICTIM.TXT"), path(run_file));
+      }
+      EXPECT_EQ(failure_of([&] { system.open_for_writing(run_file); }),
+                FailureKind::PathFileAccess);
+      set_between_look_and_open(nullptr);
+      EXPECT_EQ(content("VICTIM.TXT"), "keep me");
+      EXPECT_EQ(content(run_file), "keep me");
+    }
+  }
+  EXPECT_EQ(read_all("DIRS.LST"), "keep me");
+  system.delete_file("DIRS.LST");
+  EXPECT_EQ(content("VICTIM.TXT"), "keep me");
+  // A name the user typed is written as a shell writes it, links and all.
+  std::unique_ptr<File> out = system.open_typed_for_writing("DIRS.KVL");
+  out->write("new", 3);
+  out->close();
+  EXPECT_EQ(content("VICTIM.TXT"), "new");
+}
+
+// A neighbour who swaps a FIFO in for the run file after its kind was
+// looked at gets a refusal: the opened file is looked at again. No opening
+// or read waits for the FIFO's partner.
+TEST_F(PosixFiles, AFifoSwappedInBeforeTheOpeningIsRefused) {
+  ::alarm(5);  // an opening or a read that waits ends this test program instead
+  for (const char* run_file : {"DIRS.KVL", "DIRS.LST"}) {
+    SCOPED_TRACE(run_file);
+    std::filesystem::remove(path(run_file));
+    file(run_file, "A        ZIP\r\n");
+    // Held open for reading and writing: an opening either way succeeds at once.
+    swap_at_opening(run_file, [](int directory, const char* name) {
+      ::unlinkat(directory, name, 0);
+      ::mkfifoat(directory, name, 0600);
+      g_partner = Descriptor(::openat(directory, name, O_RDWR | O_NONBLOCK));
+    });
+    const bool listing = std::string_view(run_file) == "DIRS.LST";
+    EXPECT_EQ(failure_of([&] {
+                if (listing) {
+                  read_all(run_file);
+                } else {
+                  system.open_for_writing(run_file)->write("x", 1);
+                }
+              }),
+              FailureKind::DeviceUnavailable);
+    set_between_look_and_open(nullptr);
+    g_partner = Descriptor();
+  }
+  ::alarm(0);
 }
 
 // A name the user typed is written as a shell's ">" writes it: through a

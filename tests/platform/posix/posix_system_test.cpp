@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include "rules/dos_names.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -31,6 +35,31 @@ TEST(PosixSystem, OwnDirectoryHoldsTheRunningProgram) {
   ASSERT_FALSE(directory.empty());
   EXPECT_EQ(directory[0], '/');
   EXPECT_TRUE(std::filesystem::exists(directory + "/platform_tests"));
+}
+
+// A current directory longer than a first guess at its size: named in
+// full, upper-cased, with backslashes.
+TEST(PosixSystem, ALongCurrentDirectoryIsNamedInFull) {
+  TempDir scratch;
+  std::string host = scratch.path();
+  std::string dos;
+  for (char c : host.substr(1)) dos += c == '/' ? '\\' : upper_ascii(c);
+  for (int depth = 0; depth < 6; ++depth) {
+    const std::string name(60, static_cast<char>('a' + depth));
+    host += "/" + name;
+    dos += "\\" + upper_ascii(name);
+    ASSERT_EQ(::mkdir(host.c_str(), 0755), 0);
+  }
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(host);
+  PosixSystem system;
+  ::alarm(5);  // a lookup that never ends ends this test program instead
+  std::optional<std::string> named = system.current_directory('C');
+  ::alarm(0);
+  std::filesystem::current_path(previous);
+  ASSERT_GT(host.size(), 300u);
+  EXPECT_EQ(named, dos);
+  EXPECT_EQ(system.current_directory('D'), std::nullopt);
 }
 
 TEST(PosixSystem, OutputToAClosedPipeIsLost) {
