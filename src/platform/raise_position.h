@@ -93,6 +93,16 @@ enum class RaisePosition : std::uint16_t {
   // A host's start of the command interpreter: the process that watches the
   // interpreter's group for the terminal's interrupts can't be started.
   SpawnGroupWatcher = 0x0142,
+  // Windows: the run files and the typed file where they are opened for
+  // writing (the open of one that is there keeps WriteOpenError); the job
+  // that holds the interpreter and what it starts.
+  WriteRefusedByAttributes = 0x0180,
+  WriteCreateError = 0x0181,
+  TypedWriteReadOnly = 0x0182,
+  TypedWriteOpenError = 0x0183,
+  TypedWriteIsPipe = 0x0184,
+  SpawnJobError = 0x0185,
+  SpawnResumeError = 0x0186,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -154,6 +164,13 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::ListingInterpreterInterrupted:
     case RaisePosition::ListingInterpreterLeftRunning:
     case RaisePosition::SpawnGroupWatcher:
+    case RaisePosition::WriteRefusedByAttributes:
+    case RaisePosition::WriteCreateError:
+    case RaisePosition::TypedWriteReadOnly:
+    case RaisePosition::TypedWriteOpenError:
+    case RaisePosition::TypedWriteIsPipe:
+    case RaisePosition::SpawnJobError:
+    case RaisePosition::SpawnResumeError:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;
