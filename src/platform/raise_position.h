@@ -103,6 +103,8 @@ enum class RaisePosition : std::uint16_t {
   TypedWriteIsPipe = 0x0184,
   SpawnJobError = 0x0185,
   SpawnResumeError = 0x0186,
+  // Windows: something of the listing's name that is no file on a disk.
+  DeleteNotAFile = 0x0187,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -171,6 +173,7 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::TypedWriteIsPipe:
     case RaisePosition::SpawnJobError:
     case RaisePosition::SpawnResumeError:
+    case RaisePosition::DeleteNotAFile:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;

@@ -189,6 +189,32 @@ TEST_F(WineConsole, NothingGoesThroughALinkOrIntoAFifo) {
   }
 }
 
+// A FIFO left as DIRS.LST by an earlier run: wine can't delete it, so the
+// run fails before the interpreter starts, saying why on standard error
+// (a file here, not the console).
+TEST_F(WineConsole, AFifoListingThatCannotBeDeletedFailsFirst) {
+  ASSERT_EQ(::mkfifo((work_ / "DIRS.LST").c_str(), 0644), 0);
+  wrapper_ = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>ERR.TXT"};
+  TerminalRun run =
+      run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER"))});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, data_failure_screen()));
+  EXPECT_EQ(work_.read("ERR.TXT"), "kvl: Device unavailable (0000:0187)\r\n");
+  EXPECT_FALSE(work_.exists("ARGS.TXT")) << "the interpreter ran";
+}
+
+// A Ctrl-C while the interpreter runs fails the run even when the
+// interpreter catches it, writes its listing and exits with 0.
+TEST_F(WineConsole, ACtrlCTheInterpreterCaughtFailsTheRun) {
+  wrapper_ = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>ERR.TXT"};
+  TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")),
+                                       "KVL_LISTER_CATCH_CTRL_C=1", "KVL_LISTER_EXIT=0"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(work_.read("ERR.TXT"), "kvl: Path/File access error (0000:0140)\r\n");
+  EXPECT_TRUE(work_.exists("ARGS.TXT")) << "the interpreter did not run";
+  EXPECT_FALSE(work_.exists("DIRS.KVL"));
+}
+
 // Printing goes on where the interpreter left the console's cursor: the
 // console is asked, not the keyboard.
 TEST_F(WineConsole, HandOverOutputStaysAboveProgress) {

@@ -195,9 +195,8 @@ bool is_missing(DWORD error) {
 void delete_windows_file(std::string_view name) {
   const std::wstring wide = wide_from_cp437(name);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  // Something there that has no attributes (under wine, a Unix FIFO) goes
-  // too, through the handle below: left there, it would stand in the
-  // listing's place.
+  // Something there that has no attributes (under wine, a Unix FIFO) is
+  // no missing listing: left there, it would stand in the listing's place.
   if (attributes == INVALID_FILE_ATTRIBUTES && is_missing(::GetLastError()))
     raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   // A reparse point is refused, as where the file is written.
@@ -226,6 +225,10 @@ void delete_windows_file(std::string_view name) {
       raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
     raise_last_error(RaisePosition::DeleteError);
   }
+  // wine deletes no Unix FIFO (each way is refused as an invalid handle
+  // or parameter): the run fails here, before the interpreter starts.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+    raise_failure(FailureKind::DeviceUnavailable, RaisePosition::DeleteNotAFile);
   if (reached_elsewhere(file.get(), wide))
     raise_failure(FailureKind::PathFileAccess, RaisePosition::DeleteIsLink);
   FILE_DISPOSITION_INFO disposition{};
