@@ -324,5 +324,19 @@ TEST_F(WineConsole, CtrlCAnswersTheKeyPrompt) {
   }
 }
 
+// Two keys queued at once at the prompt: the first answers it, the second
+// stays in the console's input.
+TEST_F(WineConsole, TheKeyPromptTakesOneKeyOfTwoQueued) {
+  wrapper_ = {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=64 \"$0\" \"$@\""};
+  std::string target = "data";
+  for (int i = 0; i < 50; ++i) target += "\\.";
+  const std::string prompt = "Hit any key to return to system";
+  TerminalRun run = run_kvl({target}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")),
+                                       "KVL_LISTER_CUT=1", "KVL_LAUNCHER_TWO_KEYS_AT=" + prompt});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.screen.dump().find(prompt), std::string::npos) << run.screen.dump();
+  EXPECT_EQ(work_.read("KEYS.TXT"), "B");
+}
+
 }  // namespace
 }  // namespace kvl

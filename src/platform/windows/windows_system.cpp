@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "platform/hosted/buffer_sizes.h"
 #include "platform/trap.h"
@@ -276,10 +277,14 @@ void WindowsSystem::wait_for_key(std::string_view prompt) {
   const DWORD count = interrupts.event() != nullptr ? 2 : 1;
   for (;;) {
     if (::WaitForMultipleObjects(count, waited, FALSE, INFINITE) != WAIT_OBJECT_0) return;
-    INPUT_RECORD record;
+    // One record at a time: keys typed after the one that answers stay in
+    // the input for whatever reads it next.
+    INPUT_RECORD record[1];
     DWORD got = 0;
-    if (!::ReadConsoleInputW(input, &record, 1, &got) || got != 1) return;
-    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    if (!::ReadConsoleInputW(input, record, static_cast<DWORD>(std::size(record)), &got) ||
+        got != 1)
+      return;
+    if (record[0].EventType == KEY_EVENT && record[0].Event.KeyEvent.bKeyDown) return;
   }
 }
 
