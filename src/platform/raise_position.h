@@ -105,6 +105,8 @@ enum class RaisePosition : std::uint16_t {
   SpawnResumeError = 0x0186,
   // Windows: something of the listing's name that is no file on a disk.
   DeleteNotAFile = 0x0187,
+  // Windows: the path check refuses a UNC path.
+  PathCheckUncPath = 0x0188,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -174,6 +176,7 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::SpawnJobError:
     case RaisePosition::SpawnResumeError:
     case RaisePosition::DeleteNotAFile:
+    case RaisePosition::PathCheckUncPath:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;

@@ -261,23 +261,34 @@ TEST_F(WineConsole, HandOverAfterTheWindowMovedDrawsInTheWindow) {
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 
-// A console window narrower than 80 columns gets plain lines, written
-// where the console's cursor is; the hidden path check stays unseen.
-TEST_F(WineConsole, ANarrowWindowGetsPlainLines) {
-  TerminalRun run = run_kvl({"data"}, {}, 79);
-  EXPECT_EQ(run.exit_status, 0);
-  std::string shown;
-  for (int row = 1; row <= ScreenShot::kRows; ++row) shown += run.screen.row_text(row) + "\n";
-  for (const char* text : kProgress)
-    EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
-  EXPECT_NE(shown.find(kCompletion), std::string::npos) << shown;
-  EXPECT_NE(shown.find("KVL 1.2"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("Bytes free"), std::string::npos) << shown;
-  // Each 80-character banner line wraps onto a second row: the lines are
-  // written one after another, not drawn at the model's rows.
-  EXPECT_TRUE(run.screen.row_text(8).starts_with(kProgress[0])) << shown;
-  EXPECT_TRUE(run.screen.row_text(13).starts_with(kCompletion)) << shown;
-  EXPECT_EQ(work_.read("DIRS.KVL"), "DATA\\A.ZIP\r\nDATA\\PIC.GIF\r\nDATA\\NEWS.TXT\r\n");
+// A console window narrower than 80 columns or lower than 24 rows gets
+// plain lines, written where the console's cursor is. The path check's
+// listing stays unseen, as on a screen: only redirected output, which
+// takes every byte, holds it.
+TEST_F(WineConsole, ASmallWindowGetsPlainLinesWithoutThePathCheck) {
+  struct Size {
+    int columns;
+    int rows;
+    int first_progress_row;  // 80-character banner lines wrap at 79
+  };
+  for (const Size size : {Size{79, 25, 8}, Size{80, 23, 5}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    TerminalRun run = run_kvl({"data"}, {}, size.columns, size.rows);
+    EXPECT_EQ(run.exit_status, 0);
+    std::string shown;
+    for (int row = 1; row <= ScreenShot::kRows; ++row) shown += run.screen.row_text(row) + "\n";
+    for (const char* text : kProgress)
+      EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    EXPECT_NE(shown.find(kCompletion), std::string::npos) << shown;
+    EXPECT_NE(shown.find("KVL 1.2"), std::string::npos) << shown;
+    for (const char* hidden : {"Bytes free", "<DIR>"})
+      EXPECT_EQ(shown.find(hidden), std::string::npos) << hidden << "\n" << shown;
+    // The lines are written one after another, not drawn at the model's
+    // rows.
+    EXPECT_TRUE(run.screen.row_text(size.first_progress_row).starts_with(kProgress[0])) << shown;
+    EXPECT_TRUE(run.screen.row_text(size.first_progress_row + 5).starts_with(kCompletion)) << shown;
+    EXPECT_EQ(work_.read("DIRS.KVL"), "DATA\\A.ZIP\r\nDATA\\PIC.GIF\r\nDATA\\NEWS.TXT\r\n");
+  }
 }
 
 // Ctrl-C while the interpreter runs stops the interpreter, not kvl.exe,

@@ -15,6 +15,7 @@
 #include "platform/windows/windows_file.h"
 #include "rules/command_tail.h"
 #include "rules/dos_names.h"
+#include "rules/full_path.h"
 
 namespace kvl {
 
@@ -91,6 +92,13 @@ std::string WindowsSystem::own_directory() {
   // "C:\kvl.exe" lives in "C:\", not in the drive's current directory "C:".
   path.resize(last == 2 && path[1] == L':' ? last + 1 : last);
   return utf8_from_wide(path);
+}
+
+std::optional<Failure> WindowsSystem::refused_path(std::string_view target_path) {
+  if (target_path.size() >= 2 && is_path_separator(target_path[0]) &&
+      is_path_separator(target_path[1]))
+    return Failure(FailureKind::InvalidPath, RaisePosition::PathCheckUncPath);
+  return std::nullopt;
 }
 
 char WindowsSystem::current_drive() {

@@ -265,6 +265,22 @@ TEST_F(KvlExe, FailureScreenByteForByte) {
   }
 }
 
+// A UNC path, in any of its spellings, is refused before the path check
+// lists anything: read as a DOS path it would name a folder of the current
+// drive. Its reason says so.
+TEST_F(KvlExe, UncPathsAreRefused) {
+  for (const std::wstring& unc :
+       {std::wstring(L"\\\\server\\share"), std::wstring(L"//server/share"),
+        std::wstring(L"\\\\?\\") + data.wstring()}) {
+    SCOPED_TRACE(narrow(unc));
+    Outcome out = kvl(L" " + unc);
+    EXPECT_EQ(out.status, 1u);
+    EXPECT_EQ(out.output, failure_screen(upper(narrow(unc)))) << out.output;
+    EXPECT_EQ(out.errors, "kvl: Invalid path (0000:0188)\r\n");
+    EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
+  }
+}
+
 // COMSPEC naming another interpreter is honoured: it gets the quoted
 // program and "/C", then the listing command, and its listing is read.
 TEST_F(KvlExe, InterpreterFromComspec) {
