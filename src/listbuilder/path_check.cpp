@@ -29,6 +29,7 @@ std::string listing_cell(const DosEntry& entry) {
 }
 
 void path_check(System& system, Console& console, std::string_view target_path) {
+  if (std::optional<Failure> refused = system.refused_path(target_path)) raise_failure(*refused);
   FullPath full = form_full_path(system, target_path);
   if (full.error == FullPathError::NoSuchDrive)
     raise_failure(FailureKind::DeviceUnavailable, RaisePosition::PathCheckNoSuchDrive);

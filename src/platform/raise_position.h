@@ -109,6 +109,20 @@ enum class RaisePosition : std::uint16_t {
   // A host's current directory can't be named (removed while the run was
   // in it, or out of reach).
   CurrentDirectoryUnnamed = 0x0171,
+  // Windows: the run files and the typed file where they are opened for
+  // writing (the open of one that is there keeps WriteOpenError); the job
+  // that holds the interpreter and what it starts.
+  WriteRefusedByAttributes = 0x0180,
+  WriteCreateError = 0x0181,
+  TypedWriteReadOnly = 0x0182,
+  TypedWriteOpenError = 0x0183,
+  TypedWriteIsPipe = 0x0184,
+  SpawnJobError = 0x0185,
+  SpawnResumeError = 0x0186,
+  // Windows: something of the listing's name that is no file on a disk.
+  DeleteNotAFile = 0x0187,
+  // Windows: the path check refuses a UNC path.
+  PathCheckUncPath = 0x0188,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -180,6 +194,15 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::ReadOpenedLookError:
     case RaisePosition::ReadBlockingError:
     case RaisePosition::CurrentDirectoryUnnamed:
+    case RaisePosition::WriteRefusedByAttributes:
+    case RaisePosition::WriteCreateError:
+    case RaisePosition::TypedWriteReadOnly:
+    case RaisePosition::TypedWriteOpenError:
+    case RaisePosition::TypedWriteIsPipe:
+    case RaisePosition::SpawnJobError:
+    case RaisePosition::SpawnResumeError:
+    case RaisePosition::DeleteNotAFile:
+    case RaisePosition::PathCheckUncPath:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;

@@ -111,6 +111,11 @@ class System {
                                  const std::vector<std::string>& arguments) = 0;
 
   // -- the DOS view of the file system
+  // The failure a target path gets before it is formed when the host
+  // refuses its form (on Windows, a UNC path); nothing for any other.
+  virtual std::optional<Failure> refused_path(std::string_view /*target_path*/) {
+    return std::nullopt;
+  }
   virtual char current_drive() = 0;
   // The current directory of `drive` without the drive and the leading "\"
   // ("PCB\PCBUTIL", "" for the root); nothing when there is no such drive.

@@ -189,6 +189,32 @@ TEST_F(WineConsole, NothingGoesThroughALinkOrIntoAFifo) {
   }
 }
 
+// A FIFO left as DIRS.LST by an earlier run: wine can't delete it, so the
+// run fails before the interpreter starts, saying why on standard error
+// (a file here, not the console).
+TEST_F(WineConsole, AFifoListingThatCannotBeDeletedFailsFirst) {
+  ASSERT_EQ(::mkfifo((work_ / "DIRS.LST").c_str(), 0644), 0);
+  wrapper_ = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>ERR.TXT"};
+  TerminalRun run =
+      run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER"))});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(ScreensMatch(run.screen, data_failure_screen()));
+  EXPECT_EQ(work_.read("ERR.TXT"), "kvl: Device unavailable (0000:0187)\r\n");
+  EXPECT_FALSE(work_.exists("ARGS.TXT")) << "the interpreter ran";
+}
+
+// A Ctrl-C while the interpreter runs fails the run even when the
+// interpreter catches it, writes its listing and exits with 0.
+TEST_F(WineConsole, ACtrlCTheInterpreterCaughtFailsTheRun) {
+  wrapper_ = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>ERR.TXT"};
+  TerminalRun run = run_kvl({"data"}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")),
+                                       "KVL_LISTER_CATCH_CTRL_C=1", "KVL_LISTER_EXIT=0"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(work_.read("ERR.TXT"), "kvl: Path/File access error (0000:0140)\r\n");
+  EXPECT_TRUE(work_.exists("ARGS.TXT")) << "the interpreter did not run";
+  EXPECT_FALSE(work_.exists("DIRS.KVL"));
+}
+
 // Printing goes on where the interpreter left the console's cursor: the
 // console is asked, not the keyboard.
 TEST_F(WineConsole, HandOverOutputStaysAboveProgress) {
@@ -235,23 +261,34 @@ TEST_F(WineConsole, HandOverAfterTheWindowMovedDrawsInTheWindow) {
   EXPECT_TRUE(ScreensMatch(run.screen, expected));
 }
 
-// A console window narrower than 80 columns gets plain lines, written
-// where the console's cursor is; the hidden path check stays unseen.
-TEST_F(WineConsole, ANarrowWindowGetsPlainLines) {
-  TerminalRun run = run_kvl({"data"}, {}, 79);
-  EXPECT_EQ(run.exit_status, 0);
-  std::string shown;
-  for (int row = 1; row <= ScreenShot::kRows; ++row) shown += run.screen.row_text(row) + "\n";
-  for (const char* text : kProgress)
-    EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
-  EXPECT_NE(shown.find(kCompletion), std::string::npos) << shown;
-  EXPECT_NE(shown.find("KVL 1.2"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("Bytes free"), std::string::npos) << shown;
-  // Each 80-character banner line wraps onto a second row: the lines are
-  // written one after another, not drawn at the model's rows.
-  EXPECT_TRUE(run.screen.row_text(8).starts_with(kProgress[0])) << shown;
-  EXPECT_TRUE(run.screen.row_text(13).starts_with(kCompletion)) << shown;
-  EXPECT_EQ(work_.read("DIRS.KVL"), "DATA\\A.ZIP\r\nDATA\\PIC.GIF\r\nDATA\\NEWS.TXT\r\n");
+// A console window narrower than 80 columns or lower than 24 rows gets
+// plain lines, written where the console's cursor is. The path check's
+// listing stays unseen, as on a screen: only redirected output, which
+// takes every byte, holds it.
+TEST_F(WineConsole, ASmallWindowGetsPlainLinesWithoutThePathCheck) {
+  struct Size {
+    int columns;
+    int rows;
+    int first_progress_row;  // 80-character banner lines wrap at 79
+  };
+  for (const Size size : {Size{79, 25, 8}, Size{80, 23, 5}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    TerminalRun run = run_kvl({"data"}, {}, size.columns, size.rows);
+    EXPECT_EQ(run.exit_status, 0);
+    std::string shown;
+    for (int row = 1; row <= ScreenShot::kRows; ++row) shown += run.screen.row_text(row) + "\n";
+    for (const char* text : kProgress)
+      EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    EXPECT_NE(shown.find(kCompletion), std::string::npos) << shown;
+    EXPECT_NE(shown.find("KVL 1.2"), std::string::npos) << shown;
+    for (const char* hidden : {"Bytes free", "<DIR>"})
+      EXPECT_EQ(shown.find(hidden), std::string::npos) << hidden << "\n" << shown;
+    // The lines are written one after another, not drawn at the model's
+    // rows.
+    EXPECT_TRUE(run.screen.row_text(size.first_progress_row).starts_with(kProgress[0])) << shown;
+    EXPECT_TRUE(run.screen.row_text(size.first_progress_row + 5).starts_with(kCompletion)) << shown;
+    EXPECT_EQ(work_.read("DIRS.KVL"), "DATA\\A.ZIP\r\nDATA\\PIC.GIF\r\nDATA\\NEWS.TXT\r\n");
+  }
 }
 
 // Ctrl-C while the interpreter runs stops the interpreter, not kvl.exe,
@@ -296,6 +333,20 @@ TEST_F(WineConsole, CtrlCAnswersTheKeyPrompt) {
     EXPECT_EQ(run.screen.cursor_row, std::min(prompt_row + 1, ScreenShot::kRows))
         << run.screen.dump();
   }
+}
+
+// Two keys queued at once at the prompt: the first answers it, the second
+// stays in the console's input.
+TEST_F(WineConsole, TheKeyPromptTakesOneKeyOfTwoQueued) {
+  wrapper_ = {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=64 \"$0\" \"$@\""};
+  std::string target = "data";
+  for (int i = 0; i < 50; ++i) target += "\\.";
+  const std::string prompt = "Hit any key to return to system";
+  TerminalRun run = run_kvl({target}, {"COMSPEC=" + windows_path(std::getenv("KVL_WINDOWS_LISTER")),
+                                       "KVL_LISTER_CUT=1", "KVL_LAUNCHER_TWO_KEYS_AT=" + prompt});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.screen.dump().find(prompt), std::string::npos) << run.screen.dump();
+  EXPECT_EQ(work_.read("KEYS.TXT"), "B");
 }
 
 }  // namespace

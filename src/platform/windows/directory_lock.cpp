@@ -56,33 +56,18 @@ std::optional<ULONGLONG> start_time(DWORD process) {
   return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-// The processes this one runs under, its parent first, as far as each is
-// still there: a parent's number taken again by a later process ends the
-// walk (it started after its "child").
+// The processes this one runs under, as far as each is still there.
 std::vector<DWORD> ancestors() {
-  std::vector<DWORD> found;
+  std::vector<ProcessLink> table;
   Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid()) return found;
-  std::vector<std::pair<DWORD, DWORD>> parents;  // process, its parent
+  if (!snapshot.valid()) return {};
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
-    parents.emplace_back(entry.th32ProcessID, entry.th32ParentProcessID);
+    table.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
   }
-  DWORD process = ::GetCurrentProcessId();
-  std::optional<ULONGLONG> started = start_time(process);
-  while (started && found.size() < parents.size()) {
-    const auto it = std::find_if(parents.begin(), parents.end(),
-                                 [&](const auto& pair) { return pair.first == process; });
-    if (it == parents.end() || it->second == 0 || it->second == process) break;
-    const std::optional<ULONGLONG> parent_started = start_time(it->second);
-    if (!parent_started || *parent_started > *started) break;
-    process = it->second;
-    started = parent_started;
-    found.push_back(process);
-  }
-  return found;
+  return ancestors_in(table, ::GetCurrentProcessId(), start_time);
 }
 
 // Whether a process this one runs under holds the mutex `name`, however the
@@ -148,6 +133,27 @@ std::wstring final_path(const std::wstring& directory) {
 }
 
 }  // namespace
+
+std::vector<DWORD> ancestors_in(const std::vector<ProcessLink>& table, DWORD self,
+                                const StartTime& started_at) {
+  std::vector<DWORD> found;
+  DWORD process = self;
+  std::optional<ULONGLONG> started = started_at(process);
+  // However the table runs in circles, each step finds one more of it.
+  while (started && found.size() < table.size()) {
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [&](const ProcessLink& link) { return link.id == process; });
+    if (it == table.end() || it->parent == 0 || it->parent == process) break;
+    // A parent's number taken again by a later process: that process
+    // started after its "child", and is none of its ancestors.
+    const std::optional<ULONGLONG> parent_started = started_at(it->parent);
+    if (!parent_started || *parent_started > *started) break;
+    process = it->parent;
+    started = parent_started;
+    found.push_back(process);
+  }
+  return found;
+}
 
 std::wstring directory_lock_name(const std::wstring& directory) {
   std::wstring path = final_path(directory);

@@ -142,7 +142,7 @@ std::unique_ptr<File> open_windows_file_for_writing(std::string_view name) {
     constexpr DWORD kRefusing =
         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     if ((attributes & kRefusing) != 0)
-      raise_failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
+      raise_failure(FailureKind::PermissionDenied, RaisePosition::WriteRefusedByAttributes);
   }
   // The file there is opened as it is (the reparse point itself, if it is
   // one) and emptied only once it is known to be the run's; else a new one
@@ -158,7 +158,7 @@ std::unique_ptr<File> open_windows_file_for_writing(std::string_view name) {
     if (!file.valid()) {
       if (::GetLastError() == ERROR_FILE_EXISTS)
         raise_failure(FailureKind::PathFileAccess, RaisePosition::WriteIsLink);
-      raise_last_error(RaisePosition::WriteOpenError);
+      raise_last_error(RaisePosition::WriteCreateError);
     }
   }
   check_opened_run_file(file.get(), wide, RaisePosition::WriteIsLink,
@@ -172,23 +172,33 @@ std::unique_ptr<File> open_windows_typed_file_for_writing(std::string_view name)
   // Created when missing, emptied when present; a read-only file refuses,
   // as on DOS (and under wine run by root, which would empty it).
   if (is_read_only(wide)) {
-    raise_failure(FailureKind::PermissionDenied, RaisePosition::WriteOpenError);
+    raise_failure(FailureKind::PermissionDenied, RaisePosition::TypedWriteReadOnly);
   }
   Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) raise_last_error(RaisePosition::WriteOpenError);
+  if (!file.valid()) raise_last_error(RaisePosition::TypedWriteOpenError);
   // A pipe of that name (under wine, a Unix FIFO) takes every write and
   // keeps nothing when no one reads it: the list would be reported as
   // saved and be gone. It is refused like a FIFO without a reader on POSIX.
   if (::GetFileType(file.get()) == FILE_TYPE_PIPE) {
-    raise_failure(FailureKind::DeviceUnavailable, RaisePosition::WriteOpenError);
+    raise_failure(FailureKind::DeviceUnavailable, RaisePosition::TypedWriteIsPipe);
   }
   return std::make_unique<WindowsFile>(std::move(file));
+}
+
+// Whether a name whose attributes can't be read is simply not there.
+bool is_missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME;
 }
 
 void delete_windows_file(std::string_view name) {
   const std::wstring wide = wide_from_cp437(name);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  // Something there that has no attributes (under wine, a Unix FIFO) is
+  // no missing listing: left there, it would stand in the listing's place.
+  if (attributes == INVALID_FILE_ATTRIBUTES && is_missing(::GetLastError()))
+    raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   // A reparse point is refused, as where the file is written.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     raise_failure(FailureKind::PathFileAccess, RaisePosition::DeleteIsLink);
@@ -197,12 +207,12 @@ void delete_windows_file(std::string_view name) {
   // file, of that name is "not found", as DOS finds no ordinary file there.
   constexpr DWORD kNotOrdinary =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNotOrdinary) != 0) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotOrdinary) != 0) {
     raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
   }
   // A read-only file refuses, as on DOS (and under wine run by root,
   // which would delete it).
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     raise_failure(FailureKind::PermissionDenied, RaisePosition::DeleteError);
   }
   // Deleted through a handle that was checked: the file of that name, not
@@ -210,7 +220,15 @@ void delete_windows_file(std::string_view name) {
   Handle file(::CreateFileW(wide.c_str(), DELETE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file.valid()) raise_last_error(RaisePosition::DeleteError);
+  if (!file.valid()) {
+    if (is_missing(::GetLastError()))
+      raise_failure(FailureKind::FileNotFound, RaisePosition::DeleteNotFound);
+    raise_last_error(RaisePosition::DeleteError);
+  }
+  // wine deletes no Unix FIFO (each way is refused as an invalid handle
+  // or parameter): the run fails here, before the interpreter starts.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+    raise_failure(FailureKind::DeviceUnavailable, RaisePosition::DeleteNotAFile);
   if (reached_elsewhere(file.get(), wide))
     raise_failure(FailureKind::PathFileAccess, RaisePosition::DeleteIsLink);
   FILE_DISPOSITION_INFO disposition{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "platform/hosted/buffer_sizes.h"
 #include "platform/trap.h"
@@ -14,6 +15,7 @@
 #include "platform/windows/windows_file.h"
 #include "rules/command_tail.h"
 #include "rules/dos_names.h"
+#include "rules/full_path.h"
 
 namespace kvl {
 
@@ -90,6 +92,13 @@ std::string WindowsSystem::own_directory() {
   // "C:\kvl.exe" lives in "C:\", not in the drive's current directory "C:".
   path.resize(last == 2 && path[1] == L':' ? last + 1 : last);
   return utf8_from_wide(path);
+}
+
+std::optional<Failure> WindowsSystem::refused_path(std::string_view target_path) {
+  if (target_path.size() >= 2 && is_path_separator(target_path[0]) &&
+      is_path_separator(target_path[1]))
+    return Failure(FailureKind::InvalidPath, RaisePosition::PathCheckUncPath);
+  return std::nullopt;
 }
 
 char WindowsSystem::current_drive() {
@@ -276,10 +285,14 @@ void WindowsSystem::wait_for_key(std::string_view prompt) {
   const DWORD count = interrupts.event() != nullptr ? 2 : 1;
   for (;;) {
     if (::WaitForMultipleObjects(count, waited, FALSE, INFINITE) != WAIT_OBJECT_0) return;
-    INPUT_RECORD record;
+    // One record at a time: keys typed after the one that answers stay in
+    // the input for whatever reads it next.
+    INPUT_RECORD record[1];
     DWORD got = 0;
-    if (!::ReadConsoleInputW(input, &record, 1, &got) || got != 1) return;
-    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    if (!::ReadConsoleInputW(input, record, static_cast<DWORD>(std::size(record)), &got) ||
+        got != 1)
+      return;
+    if (record[0].EventType == KEY_EVENT && record[0].Event.KeyEvent.bKeyDown) return;
   }
 }
 

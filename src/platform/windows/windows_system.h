@@ -32,6 +32,9 @@ class WindowsSystem : public System {
   ProgramEnd run_program(const std::string& program,
                          const std::vector<std::string>& arguments) override;
 
+  // A UNC path ("\\server\share", "\\?\C:\..."): DOS has no form for it,
+  // and read as a DOS path it would name a folder of the current drive.
+  std::optional<Failure> refused_path(std::string_view target_path) override;
   char current_drive() override;
   std::optional<std::string> current_directory(char drive) override;
   void find_entries(const SearchPath& path, EntryVisitor& visitor) override;

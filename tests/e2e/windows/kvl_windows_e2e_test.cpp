@@ -265,6 +265,22 @@ TEST_F(KvlExe, FailureScreenByteForByte) {
   }
 }
 
+// A UNC path, in any of its spellings, is refused before the path check
+// lists anything: read as a DOS path it would name a folder of the current
+// drive. Its reason says so.
+TEST_F(KvlExe, UncPathsAreRefused) {
+  for (const std::wstring& unc :
+       {std::wstring(L"\\\\server\\share"), std::wstring(L"//server/share"),
+        std::wstring(L"\\\\?\\") + data.wstring()}) {
+    SCOPED_TRACE(narrow(unc));
+    Outcome out = kvl(L" " + unc);
+    EXPECT_EQ(out.status, 1u);
+    EXPECT_EQ(out.output, failure_screen(upper(narrow(unc)))) << out.output;
+    EXPECT_EQ(out.errors, "kvl: Invalid path (0000:0188)\r\n");
+    EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
+  }
+}
+
 // COMSPEC naming another interpreter is honoured: it gets the quoted
 // program and "/C", then the listing command, and its listing is read.
 TEST_F(KvlExe, InterpreterFromComspec) {
@@ -334,6 +350,67 @@ TEST_F(KvlExe, AnInterpreterEndedByCtrlCFailsTheRun) {
   EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
   EXPECT_TRUE(std::filesystem::exists(work / "DIRS.LST"));
   EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
+}
+
+// What the interpreter started and left running may still be writing the
+// listing: it is ended before kvl ends, and the run fails. A helper that
+// has already ended is not left running.
+TEST_F(KvlExe, WhatTheInterpreterLeftRunningIsEndedAndFailsTheRun) {
+  Outcome out =
+      kvl(L" DATA", {L"COMSPEC=" + kLister, L"KVL_LISTER_EXIT=0", L"KVL_LISTER_HELPER=running"});
+  EXPECT_EQ(out.status, 1u) << out.output;
+  EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
+  EXPECT_EQ(out.errors, "kvl: Path/File access error (0000:0141)\r\n");
+  EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
+  const DWORD helper_id = static_cast<DWORD>(std::stoul("0" + read(work / "HELPER.TXT")));
+  ASSERT_NE(helper_id, 0u);
+  if (HANDLE helper = ::OpenProcess(SYNCHRONIZE, FALSE, helper_id)) {
+    EXPECT_EQ(::WaitForSingleObject(helper, 0), WAIT_OBJECT_0) << "the helper still runs";
+    ::TerminateProcess(helper, 1);
+    ::CloseHandle(helper);
+  }
+
+  out = kvl(L" DATA", {L"COMSPEC=" + kLister, L"KVL_LISTER_EXIT=0", L"KVL_LISTER_HELPER=ended"});
+  EXPECT_EQ(out.status, 0u) << out.output << out.errors;
+  EXPECT_EQ(read(work / "DIRS.KVL"),
+            "DATA\\E.ARJ\r\nDATA\\ABC ZIP.ZIP\r\nDATA\\ABC.GIF\r\nDATA\\NEWS.TXT\r\n");
+}
+
+// kvl.exe ended from outside while its interpreter runs: the interpreter
+// is ended with it, and writes no listing after kvl is gone.
+TEST_F(KvlExe, KvlEndedWhileTheInterpreterRunsEndsTheInterpreter) {
+  std::wstring block =
+      environment_with({L"COMSPEC=" + kLister, L"KVL_LISTER_PID=1", L"KVL_LISTER_SLEEP=60000"});
+  std::wstring line = L"\"" + kKvl + L"\" DATA";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE nul =
+      ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+  PROCESS_INFORMATION kvl_process{};
+  ASSERT_TRUE(::CreateProcessW(kKvl.c_str(), line.data(), nullptr, nullptr, TRUE,
+                               CREATE_UNICODE_ENVIRONMENT, block.data(), work.c_str(), &startup,
+                               &kvl_process));
+  ::CloseHandle(nul);
+  // The interpreter has started once it has named itself.
+  std::string id;
+  for (int i = 0; i < 3000 && id.empty(); ++i) {
+    if (::WaitForSingleObject(kvl_process.hProcess, 10) == WAIT_OBJECT_0) break;
+    id = read(work / "PID.TXT");
+  }
+  ASSERT_FALSE(id.empty()) << "the interpreter did not start";
+  HANDLE lister = ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, std::stoul(id));
+  ASSERT_NE(lister, nullptr);
+  ::TerminateProcess(kvl_process.hProcess, 9);
+  ::CloseHandle(kvl_process.hProcess);
+  ::CloseHandle(kvl_process.hThread);
+  EXPECT_EQ(::WaitForSingleObject(lister, 30000), WAIT_OBJECT_0) << "the interpreter goes on";
+  ::TerminateProcess(lister, 1);
+  ::CloseHandle(lister);
+  EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
 }
 
 // A read-only DIRS.KVL refuses the list file, as on DOS.

@@ -1,7 +1,8 @@
 // A stand-in interpreter for the end-to-end tests: started as COMSPEC, it
 // writes lines to standard output (and, with KVL_LISTER_CTRL_C set, sends
 // Ctrl-C and waits for it; with KVL_LISTER_WINDOW, moves the console's
-// window), records the command line it got in
+// window; with KVL_LISTER_HELPER, starts a helper), records the command
+// line it got in
 // ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
 // (a cut one with KVL_LISTER_CUT) and ends with status 7 (or
 // KVL_LISTER_EXIT).
@@ -12,7 +13,53 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+void write_file(const char* name, const std::string& text) {
+  if (std::FILE* file = std::fopen(name, "wb")) {
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+  }
+}
+
+// This program again, as a helper with KVL_LISTER_HELPING=ms set: it
+// waits that long and ends, writing nothing. Its process id goes to
+// HELPER.TXT; with `wait`, it is waited for.
+void start_helper(const char* ms, bool wait) {
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  ::SetEnvironmentVariableA("KVL_LISTER_HELPING", ms);
+  std::wstring line = L"\"" + std::wstring(self) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+    return;
+  ::SetEnvironmentVariableA("KVL_LISTER_HELPING", nullptr);
+  write_file("HELPER.TXT", std::to_string(process.dwProcessId));
+  if (wait) ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+}
+
+HANDLE g_caught = nullptr;
+
+BOOL WINAPI catch_interrupt(DWORD) {
+  ::SetEvent(g_caught);
+  return TRUE;
+}
+
+}  // namespace
+
 int main() {
+  if (const char* helping = std::getenv("KVL_LISTER_HELPING")) {
+    ::Sleep(static_cast<DWORD>(std::atoi(helping)));
+    return 0;
+  }
+  // With KVL_LISTER_PID set: its own process id to PID.TXT, first of all.
+  if (std::getenv("KVL_LISTER_PID") != nullptr)
+    write_file("PID.TXT", std::to_string(::GetCurrentProcessId()));
   const wchar_t* line = ::GetCommandLineW();
   const int size = ::WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
@@ -61,6 +108,21 @@ int main() {
   if (std::getenv("KVL_LISTER_CTRL_C") != nullptr) {
     ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     ::Sleep(INFINITE);
+  }
+  // With KVL_LISTER_CATCH_CTRL_C set: Ctrl-C for every program of the
+  // console, caught here; once it has come (at most 10 s), 1 s for the
+  // other programs' handlers, on threads of their own, then on as usual.
+  if (std::getenv("KVL_LISTER_CATCH_CTRL_C") != nullptr) {
+    g_caught = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::SetConsoleCtrlHandler(catch_interrupt, TRUE);
+    ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    if (::WaitForSingleObject(g_caught, 10000) == WAIT_OBJECT_0) ::Sleep(1000);
+  }
+  // With KVL_LISTER_HELPER=running: a helper that goes on for 60 s after
+  // this program ends; =ended: one that ends at once, waited for.
+  if (const char* helper = std::getenv("KVL_LISTER_HELPER")) {
+    const bool running = std::string(helper) == "running";
+    start_helper(running ? "60000" : "0", !running);
   }
   // With KVL_LISTER_NESTED=<kvl.exe>: that program is run on DATA here, at
   // most 10 s, without this variable (and with KVL_LISTER_UNMARKED set,

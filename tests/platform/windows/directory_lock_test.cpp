@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "platform/failure.h"
@@ -124,6 +125,62 @@ TEST_F(DirectoryLockTest, AMarkNeverMakesARunFailThatWouldHaveWaited) {
     ::SetEnvironmentVariableW(kRunMarkName, nullptr);
   }
   ::TerminateProcess(there.get(), 0);
+}
+
+// The walk up from a process: a parent's number taken again by a later
+// process (it started after its "child"), a parent gone, a table that runs
+// in circles, each ends it.
+TEST(AncestorWalk, EndsWhereAParentIsNoAncestor) {
+  struct Case {
+    const char* what;
+    std::vector<ProcessLink> table;
+    std::map<DWORD, ULONGLONG> started;  // missing: gone
+    std::vector<DWORD> expected;         // from process 30 up
+  };
+  const Case cases[] = {
+      {"a chain to the top", {{30, 20}, {20, 10}, {10, 0}}, {{30, 3}, {20, 2}, {10, 1}}, {20, 10}},
+      {"a parent started at the same time", {{30, 20}, {20, 0}}, {{30, 3}, {20, 3}}, {20}},
+      {"the parent's number reused", {{30, 20}, {20, 10}}, {{30, 3}, {20, 4}, {10, 1}}, {}},
+      {"a grandparent's number reused",
+       {{30, 20}, {20, 10}, {10, 0}},
+       {{30, 3}, {20, 2}, {10, 5}},
+       {20}},
+      {"the parent gone", {{30, 20}, {20, 10}}, {{30, 3}, {10, 1}}, {}},
+      {"this process not in the table", {{20, 10}}, {{30, 3}, {20, 2}, {10, 1}}, {}},
+      {"its own parent", {{30, 30}}, {{30, 3}}, {}},
+      {"a circle", {{30, 20}, {20, 30}}, {{30, 3}, {20, 3}}, {20, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StartTime started_at = [&](DWORD process) -> std::optional<ULONGLONG> {
+      const auto it = c.started.find(process);
+      if (it == c.started.end()) return std::nullopt;
+      return it->second;
+    };
+    EXPECT_EQ(ancestors_in(c.table, 30, started_at), c.expected);
+  }
+}
+
+// A mark of any length that was there before a run is there again, as it
+// was, once the run lets go of its lock; while the lock is held, the
+// run's own mark stands in its place.
+TEST_F(DirectoryLockTest, AMarkOfAnyLengthIsPutBack) {
+  const std::wstring name = directory_lock_name(root_.wstring());
+  for (std::size_t length : {1u, 63u, 64u, 65u, 300u}) {
+    SCOPED_TRACE(length);
+    std::wstring forged(length, L'7');
+    forged.back() = L'x';
+    ASSERT_TRUE(::SetEnvironmentVariableW(kRunMarkName, forged.c_str()));
+    std::unique_ptr<Lock> lock = lock_directory(root_.wstring());
+    ASSERT_NE(lock, nullptr);
+    wchar_t mark[512] = {};
+    ::GetEnvironmentVariableW(kRunMarkName, mark, 512);
+    EXPECT_EQ(std::wstring(mark), std::to_wstring(::GetCurrentProcessId()) + L":" + name);
+    lock.reset();
+    const DWORD got = ::GetEnvironmentVariableW(kRunMarkName, mark, 512);
+    EXPECT_EQ(std::wstring(mark, got), forged);
+  }
+  ::SetEnvironmentVariableW(kRunMarkName, nullptr);
 }
 
 }  // namespace
