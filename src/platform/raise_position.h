@@ -93,6 +93,9 @@ enum class RaisePosition : std::uint16_t {
   // A host's start of the command interpreter: the process that watches the
   // interpreter's group for the terminal's interrupts can't be started.
   SpawnGroupWatcher = 0x0142,
+  // A host's start of the command interpreter: its file actions can't be
+  // set up.
+  SpawnActions = 0x0160,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -154,6 +157,7 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::ListingInterpreterInterrupted:
     case RaisePosition::ListingInterpreterLeftRunning:
     case RaisePosition::SpawnGroupWatcher:
+    case RaisePosition::SpawnActions:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;

@@ -20,54 +20,76 @@ extern "C" void note_interrupt(int signal_number) {
   if (g_interrupt == 0) g_interrupt = signal_number;
 }
 
-// The watcher, after the fork: only async-signal-safe calls. kvl's
-// handlers are not its own (a signal kvl would pass on or stop by acts on
-// the watcher as on any process); a signal ignored stays ignored (nohup).
-[[noreturn]] void watch(int going_on) {
-  for (int signal_number = 1; signal_number < 32; ++signal_number) {
-    struct sigaction now {};
-    if (::sigaction(signal_number, nullptr, &now) != 0) continue;
-    if (now.sa_handler == SIG_IGN || now.sa_handler == SIG_DFL) continue;
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal_number, &fallback, nullptr);
-  }
-  // Even where kvl was started with them ignored: the interpreter gets them
-  // at their defaults, and a key typed counts.
+// kvl's handlers are not the watcher's, and nothing but an interrupt, or
+// SIGKILL, may end it before kvl has seen the end of the interpreter: the
+// signals kvl passes on or stops by are the interpreter's business.
+constexpr int kIgnoredByWatcher[] = {SIGTERM,   SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,
+                                     SIGVTALRM, SIGPROF, SIGXCPU, SIGTSTP, SIGTTIN,
+                                     SIGTTOU,   SIGPIPE, SIGXFSZ};
+
+// The pipe's ends, for the watcher to take at its start.
+struct WatcherStart {
+  int reading = -1;
+  int writing = -1;
+};
+WatcherStart g_start;
+
+// The watcher: only async-signal-safe calls. With SA_RESTART, an
+// interrupt does not end the read.
+[[noreturn]] void watch() {
+  const int reading = g_start.reading;
+  ::close(g_start.writing);
+  ::setpgid(0, 0);
   struct sigaction noting {};
   noting.sa_handler = note_interrupt;
+  noting.sa_flags = SA_RESTART;
   sigemptyset(&noting.sa_mask);
+  // Even where kvl was started with them ignored: the interpreter gets them
+  // at their defaults, and a key typed counts.
   ::sigaction(SIGINT, &noting, nullptr);
   ::sigaction(SIGQUIT, &noting, nullptr);
+  struct sigaction ignoring {};
+  ignoring.sa_handler = SIG_IGN;
+  sigemptyset(&ignoring.sa_mask);
+  for (int signal_number : kIgnoredByWatcher) ::sigaction(signal_number, &ignoring, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   char byte = 0;
-  while (::read(going_on, &byte, 1) < 0 && errno == EINTR) {
-  }
-  // An interrupt that reached the group before kvl closed the pipe was
-  // handled before read returned.
+  // No byte: kvl has gone (killed), and nothing of the group may write on.
+  if (::read(reading, &byte, 1) == 0) ::kill(0, SIGKILL);
+  // An interrupt that reached the group before kvl's byte was handled
+  // before read returned.
   ::_exit(g_interrupt);
+}
+
+pid_t start_watcher() {
+  const pid_t pid = ::fork();
+  if (pid == 0) watch();
+  return pid;
 }
 
 }  // namespace
 
 GroupWatcher::GroupWatcher() {
   int ends[2];
-  if (::pipe(ends) != 0) raise_errno(errno, RaisePosition::SpawnGroupWatcher);
-  Descriptor reading(ends[0]);
-  going_on_ = Descriptor(ends[1]);
   // Neither end reaches the interpreter.
-  if (::fcntl(ends[0], F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) != 0)
-    raise_errno(errno, RaisePosition::SpawnGroupWatcher);
-  pid_ = ::fork();
-  if (pid_ < 0) raise_errno(errno, RaisePosition::SpawnGroupWatcher);
-  if (pid_ == 0) {
-    ::setpgid(0, 0);
-    ::close(going_on_.get());
-    watch(reading.get());
-  }
+  if (::pipe2(ends, O_CLOEXEC) != 0) raise_errno(errno, RaisePosition::SpawnGroupWatcher);
+  reading_ = Descriptor(ends[0]);
+  going_on_ = Descriptor(ends[1]);
+  g_interrupt = 0;
+  g_start.reading = ends[0];
+  g_start.writing = ends[1];
+  // The watcher starts with every signal held back, until it has its own
+  // dispositions: a handler of kvl's would run in it.
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t previous;
+  ::sigprocmask(SIG_SETMASK, &all, &previous);
+  pid_ = start_watcher();
+  const int error = errno;
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (pid_ < 0) raise_errno(error, RaisePosition::SpawnGroupWatcher);
   // Here too, so that the group is there before the interpreter joins it,
   // whichever runs first.
   ::setpgid(pid_, pid_);
@@ -82,15 +104,21 @@ GroupWatcher::~GroupWatcher() {
 }
 
 bool GroupWatcher::end() {
+  const char done = 1;
+  while (::write(going_on_.get(), &done, 1) < 0 && errno == EINTR) {
+  }
   going_on_.reset();
-  // A watcher stopped with the group (Ctrl-Z) would never see the pipe end.
+  reading_.reset();
+  // A watcher stopped (SIGSTOP) would never read the byte.
   ::kill(pid_, SIGCONT);
   int status = 0;
   pid_t waited = 0;
   while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
   }
   pid_ = -1;
-  if (waited < 0) return false;
+  // How it ended can't be told (SIGCHLD ignored, it was reaped unseen): no
+  // run may pass on that.
+  if (waited < 0) return true;
   return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
 }
 
