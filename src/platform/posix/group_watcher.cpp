@@ -1,6 +1,7 @@
 #include "platform/posix/group_watcher.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,22 @@
 #include <cerrno>
 
 #include "platform/posix/errno_failure.h"
+
+// On Linux the watcher is a clone that shares kvl's memory rather than a
+// copy of it: no page tables to copy at the start, nor to tear down at the
+// end. The sanitizers' run-time can't follow a second process in its
+// memory, so their builds fork.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KVL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define KVL_SANITIZED 1
+#endif
+#endif
+#if defined(__linux__) && !defined(__hppa__) && !defined(KVL_SANITIZED)
+#define KVL_WATCHER_SHARES_MEMORY 1
+#endif
 
 namespace kvl {
 
@@ -34,8 +51,9 @@ struct WatcherStart {
 };
 WatcherStart g_start;
 
-// The watcher: only async-signal-safe calls. With SA_RESTART, an
-// interrupt does not end the read.
+// The watcher: only async-signal-safe calls, and none whose failure errno
+// would have to tell (sharing kvl's memory, it shares kvl's errno). With
+// SA_RESTART, an interrupt does not end the read.
 [[noreturn]] void watch() {
   const int reading = g_start.reading;
   ::close(g_start.writing);
@@ -63,10 +81,22 @@ WatcherStart g_start;
   ::_exit(g_interrupt);
 }
 
+#ifdef KVL_WATCHER_SHARES_MEMORY
+// One watcher at a time.
+alignas(64) char g_watcher_stack[64 * 1024];
+
+int watch_from_clone(void*) { watch(); }
+#endif
+
 pid_t start_watcher() {
+#ifdef KVL_WATCHER_SHARES_MEMORY
+  return ::clone(watch_from_clone, g_watcher_stack + sizeof g_watcher_stack, CLONE_VM | SIGCHLD,
+                 nullptr);
+#else
   const pid_t pid = ::fork();
   if (pid == 0) watch();
   return pid;
+#endif
 }
 
 }  // namespace
