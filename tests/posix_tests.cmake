@@ -12,6 +12,7 @@ add_executable(file_gate support/file_gate.cpp)
 kvl_test_program(e2e RUNS_KVL
   SOURCES
     e2e/failures_e2e_test.cpp
+    e2e/interpreter_end_e2e_test.cpp
     e2e/kvl_e2e_test.cpp
     e2e/run_files_e2e_test.cpp)
 

@@ -123,6 +123,9 @@ enum class RaisePosition : std::uint16_t {
   DeleteNotAFile = 0x0187,
   // Windows: the path check refuses a UNC path.
   PathCheckUncPath = 0x0188,
+  // A host's start of the command interpreter: its file actions can't be
+  // set up.
+  SpawnActions = 0x0160,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -203,6 +206,7 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::SpawnResumeError:
     case RaisePosition::DeleteNotAFile:
     case RaisePosition::PathCheckUncPath:
+    case RaisePosition::SpawnActions:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;

@@ -40,13 +40,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (held == 0) return 0;
+  int left[2];
+  if (::pipe(left) != 0) return 1;
   pid_t watcher = ::fork();
   if (watcher < 0) return 1;
-  if (watcher > 0) return 0;  // the watch is set: the caller goes on
+  if (watcher > 0) {
+    // The watch is set and has left the caller's process group (which a
+    // run may find and kill when its interpreter ends): the caller goes on.
+    ::close(left[1]);
+    char byte = 0;
+    return ::read(left[0], &byte, 1) == 1 ? 0 : 1;
+  }
 
   // Holds nothing of the caller's: a test reading the caller's output
   // until its end must not wait for the watch.
   ::setsid();
+  ::close(left[0]);
+  if (::write(left[1], "y", 1) != 1) return 1;
+  ::close(left[1]);
   int null = ::open("/dev/null", O_RDWR);
   for (int descriptor = 0; descriptor < 3; ++descriptor) ::dup2(null, descriptor);
   ::setenv("GATE_PID", argv[1], 1);

@@ -3,6 +3,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 
@@ -19,7 +24,7 @@ namespace {
 
 // Signals the child gets back at their defaults: the ones this program
 // ignores or handles, and those a caller may have left ignored.
-constexpr int kDefaultSignals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGTERM, SIGHUP,  SIGTSTP,
+constexpr int kDefaultSignals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGTSTP,
                                    SIGTTIN, SIGTTOU, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2};
 
 class SpawnAttributes {
@@ -70,7 +75,7 @@ class SpawnActions {
  public:
   explicit SpawnActions(int terminal) {
     if (::posix_spawn_file_actions_init(&actions_) != 0)
-      raise_failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnAttributes);
+      raise_failure(FailureKind::NotEnoughMemory, RaisePosition::SpawnActions);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35))
     if (terminal >= 0 && ::posix_spawn_file_actions_addtcsetpgrp_np(&actions_, terminal) == 0)
       takes_terminal_ = true;
@@ -119,7 +124,9 @@ siginfo_t wait_for_end(pid_t child, pid_t group, TerminalHandOver& terminal) {
     siginfo_t changed{};
     if (::waitid(P_PID, static_cast<id_t>(child), &changed, WEXITED | WSTOPPED | WNOWAIT) < 0) {
       if (errno == EINTR) continue;
-      changed.si_code = CLD_EXITED;  // not kvl's child: nothing to wait for
+      // Reaped unseen (SIGCHLD ignored): how it ended is not known, and
+      // a listing it may have left cut is never taken for a whole one.
+      changed.si_code = CLD_KILLED;
       return changed;
     }
     if (changed.si_code != CLD_STOPPED && changed.si_code != CLD_TRAPPED) return changed;
@@ -127,6 +134,51 @@ siginfo_t wait_for_end(pid_t child, pid_t group, TerminalHandOver& terminal) {
     ::waitid(P_PID, static_cast<id_t>(child), &consumed, WSTOPPED | WNOHANG);
     stop_with(group, changed.si_status, terminal);
   }
+}
+
+#ifdef PR_SET_CHILD_SUBREAPER
+// While the interpreter runs, kvl adopts the orphans it leaves behind:
+// one that has exited is kvl's to reap, rather than waiting for a PID 1
+// that reaps late (a container's) and meanwhile counting as a member of
+// the interpreter's group.
+class Adoption {
+ public:
+  Adoption() : adopting_(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {}
+  ~Adoption() {
+    if (adopting_) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+  Adoption(const Adoption&) = delete;
+  Adoption& operator=(const Adoption&) = delete;
+
+  bool adopting() const { return adopting_; }
+
+ private:
+  bool adopting_;
+};
+
+#else
+// Elsewhere no orphan is kvl's to reap.
+struct Adoption {
+  bool adopting() const { return false; }
+};
+#endif
+
+// Ends what the interpreter left in its group, once it and the watcher
+// are reaped; whether any of it was still alive (running or stopped).
+// Adopted, a member that has exited is reaped first, not counted.
+// Otherwise the kernel counts such a member until whoever inherited it
+// reaps it: a run that fails, rather than one that reads a listing still
+// in writing. What left the group (setsid) has left the job, as a daemon
+// does, and is left alone.
+bool end_leftovers(pid_t group, const Adoption& adoption) {
+  if (adoption.adopting()) {
+    siginfo_t reaped{};
+    while (::waitid(P_PGID, static_cast<id_t>(group), &reaped, WEXITED | WNOHANG) == 0 &&
+           reaped.si_pid != 0) {
+      reaped = siginfo_t{};
+    }
+  }
+  return ::kill(-group, SIGKILL) == 0 || errno == EPERM;
 }
 
 }  // namespace
@@ -139,6 +191,7 @@ ProgramEnd run_child_program(const std::string& program,
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  const Adoption adoption;
   TerminalHandOver terminal;
   SpawnActions actions(terminal.descriptor());
   SignalsPassedOn passed_on;
@@ -177,12 +230,12 @@ ProgramEnd run_child_program(const std::string& program,
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  // After a normal end, whatever is left of the group is what the
-  // interpreter started and left running: ended here, so that nothing of
-  // the run writes on after it. (A group's number is not taken again while
-  // it has a member; one that ends between the wait and the kill would
-  // have to have its number reused by a new group at once.)
-  const bool left_running = !stopped_short && (::kill(-group, SIGKILL) == 0 || errno == EPERM);
+  // Whatever is left is what the interpreter started and left running:
+  // ended here, so that nothing of the run writes on after it. (A group's
+  // number is not taken again while it has a member; one that ends between
+  // the wait and the kill would have to have its number reused by a new
+  // group at once.)
+  const bool left_running = end_leftovers(group, adoption) && !stopped_short;
   if (signal_number != 0) end_by_signal(signal_number);
   if (ended_by_signal) return ProgramEnd::EndedBySignal;
   if (interrupted) return ProgramEnd::Interrupted;

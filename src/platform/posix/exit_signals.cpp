@@ -11,10 +11,13 @@ namespace kvl {
 namespace {
 
 // Every signal whose default action ends the process, but for the faults
-// of the program itself (SIGSEGV and the like) and SIGPIPE, which is
-// ignored.
-constexpr int kEndingSignals[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// of the program itself (SIGSEGV and the like), SIGPIPE and SIGXFSZ, which
+// are ignored.
+constexpr int kEndingSignals[] = {SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,  SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+// Ignored for the whole run: a write to a closed pipe is lost and the run
+// goes on; a write past the file-size limit fails (EFBIG) as on a full disk.
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 // Read from the handler, so fixed buffers and flags only; the signal fences
 // keep the compiler from moving a write of the data past its flag.
@@ -114,10 +117,25 @@ void install_exit_signals(const std::string& terminal_reset) {
   std::memcpy(g_reset, terminal_reset.data(), g_reset_size);
   std::atomic_signal_fence(std::memory_order_seq_cst);
 
+  sigemptyset(&g_ignored_from_start);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
+  for (int signal_number : kIgnoredSignals) {
+    struct sigaction before {};
+    ::sigaction(signal_number, &ignore, &before);
+    // A caller's SIGPIPE is no nohup: the interpreter gets it at its default.
+    if (before.sa_handler == SIG_IGN && signal_number != SIGPIPE)
+      sigaddset(&g_ignored_from_start, signal_number);
+  }
+  // Inherited ignored, SIGCHLD would have the kernel reap the interpreter
+  // unseen: how it ended could not be learned.
+  struct sigaction child {};
+  ::sigaction(SIGCHLD, nullptr, &child);
+  if (child.sa_handler == SIG_IGN) {
+    child.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &child, nullptr);
+  }
 
   struct sigaction end {};
   end.sa_handler = on_ending_signal;
@@ -125,7 +143,6 @@ void install_exit_signals(const std::string& terminal_reset) {
   // the program.
   sigemptyset(&end.sa_mask);
   for (int signal_number : kEndingSignals) sigaddset(&end.sa_mask, signal_number);
-  sigemptyset(&g_ignored_from_start);
   for (int signal_number : kEndingSignals) {
     struct sigaction before {};
     ::sigaction(signal_number, nullptr, &before);

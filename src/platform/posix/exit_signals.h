@@ -1,6 +1,8 @@
 #pragma once
 // How signals end kvl. SIGPIPE is ignored for the whole run (a write to a
-// closed pipe is lost and the run goes on). SIGINT, SIGTERM, SIGHUP and
+// closed pipe is lost and the run goes on), and so is SIGXFSZ (a write
+// past the file-size limit fails as on a full disk); SIGCHLD is set back
+// to its default, so that the interpreter's end is seen. SIGINT, SIGTERM, SIGHUP and
 // every other signal whose default action ends a process (SIGQUIT, SIGUSR1,
 // SIGALRM, ...; not the faults such as SIGSEGV) end the program after the
 // terminal's input settings, attributes, scroll region and cursor have

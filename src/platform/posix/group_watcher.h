@@ -4,6 +4,8 @@
 // terminal without reading it: the terminal sends SIGINT and SIGQUIT to its
 // foreground group, the interpreter's, and the watcher, a member, notes
 // them whatever the interpreter does with its own (a trap, an exit 0).
+// Should kvl itself be killed meanwhile, the watcher kills the group, so
+// that nothing of it goes on writing the listing.
 
 #include <sys/types.h>
 
@@ -14,8 +16,7 @@ namespace kvl {
 class GroupWatcher {
  public:
   // Starts the watcher in a new process group of its own. Call with the
-  // ending signals held back: the watcher holds them too until it has its
-  // own handlers, so none that comes early is lost. Raises when it can't.
+  // ending signals held back. Raises when it can't.
   GroupWatcher();
   // Ends it and waits for it, when end() has not.
   ~GroupWatcher();
@@ -26,12 +27,16 @@ class GroupWatcher {
   // until the watcher is waited for.
   pid_t group() const { return pid_; }
   // Ends the watcher and waits for it: whether an interrupt reached the
-  // group (SIGINT, SIGQUIT) or another signal ended the watcher.
+  // group (SIGINT, SIGQUIT), or how the watcher ended can't be told.
   bool end();
 
  private:
   pid_t pid_ = -1;
-  Descriptor going_on_;  // the watcher runs until this pipe's end closes
+  // The watcher runs until a byte comes through this pipe; its end closed
+  // without one, kvl is gone. kvl keeps the reading end too, so that its
+  // byte never meets a closed pipe.
+  Descriptor reading_;
+  Descriptor going_on_;
 };
 
 }  // namespace kvl

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "platform/failure.h"
 #include "platform/posix/posix_system.h"
 #include "support/scratch_directory.h"
+#include "support/spawn.h"
 
 namespace kvl {
 namespace {
@@ -39,15 +43,17 @@ TEST_F(ChildProcess, RunsTheProgramWithItsArgumentsAndTheEnvironment) {
   system.run_program("/bin/true", {"true"});
 }
 
-// The parent may ignore SIGINT (a background job) and SIGPIPE (the whole
-// run); the child gets them all back at their defaults, unblocked, and the
+// The parent may ignore SIGINT (a background job), SIGPIPE and SIGXFSZ (the
+// whole run); the child gets them all back at their defaults, unblocked, and the
 // parent keeps its own.
 TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction saved_pipe {};
+  struct sigaction saved_size {};
   struct sigaction saved_interrupt {};
   ::sigaction(SIGPIPE, &ignore, &saved_pipe);
+  ::sigaction(SIGXFSZ, &ignore, &saved_size);
   ::sigaction(SIGINT, &ignore, &saved_interrupt);
   sigset_t blocked;
   sigemptyset(&blocked);
@@ -61,6 +67,7 @@ TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
   struct sigaction now {};
   ::sigaction(SIGINT, &saved_interrupt, &now);
   ::sigaction(SIGPIPE, &saved_pipe, nullptr);
+  ::sigaction(SIGXFSZ, &saved_size, nullptr);
   EXPECT_EQ(now.sa_handler, SIG_IGN);  // the disposition the parent had before
 
   std::string status = content("out");
@@ -68,7 +75,7 @@ TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
   std::size_t at = status.find("SigIgn:\t");
   ASSERT_NE(at, std::string::npos) << status;
   unsigned long long ignored = std::stoull(status.substr(at + 8, 16), nullptr, 16);
-  for (int signal_number : {SIGINT, SIGQUIT, SIGPIPE}) {
+  for (int signal_number : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) {
     EXPECT_EQ(ignored & (1ull << (signal_number - 1)), 0u)
         << "signal " << signal_number << " ignored";
   }
@@ -148,6 +155,33 @@ TEST_F(ChildProcess, AnInterruptToTheGroupIsSeenWhateverTheInterpreterDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", c.script}), c.end);
+  }
+}
+
+// With SIGCHLD ignored by its caller, the kernel reaps the interpreter
+// unseen: its end is then never taken for a normal one, and the wait
+// ends. Each run is made in a child of the test's, killed if it hangs.
+TEST_F(ChildProcess, AnEndReapedUnseenIsNoNormalEnd) {
+  for (const char* script :
+       {"kill -KILL $$", "trap 'exit 0' INT; kill -INT 0; sleep 5", "exit 0"}) {
+    SCOPED_TRACE(script);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::signal(SIGCHLD, SIG_IGN);
+      int code = 100;
+      try {
+        code = static_cast<int>(system.run_program("/bin/sh", {"sh", "-c", script}));
+      } catch (const Failure&) {
+      }
+      ::_exit(code);
+    }
+    ASSERT_GT(pid, 0);
+    bool timed_out = false;
+    const std::optional<int> status = wait_for_child_until(
+        pid, std::chrono::steady_clock::now() + std::chrono::seconds(20), timed_out);
+    EXPECT_FALSE(timed_out) << "the wait went on";
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), static_cast<int>(ProgramEnd::EndedBySignal));
   }
 }
 
