@@ -159,7 +159,7 @@ TEST_F(InterpreterEnd, AFileSizeLimitFailsTheRunAndEndsNoProcess) {
       kvl(script, {}, false, {"/bin/bash", "-c", "ulimit -f 40; exec \"$0\" \"$@\""}, listed);
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(run.output.ends_with(failure_screen(upper_ascii(listed)))) << run.output;
-  EXPECT_TRUE(run.errors.starts_with("kvl: ")) << run.errors;
+  EXPECT_TRUE(run.errors.starts_with("kvl: Disk full (0000:")) << run.errors;
   EXPECT_TRUE(run.errors.ends_with(")\n")) << run.errors;
   const std::string ignored = work.read("ignored");
   ASSERT_GE(ignored.size(), 24u) << ignored;

@@ -7,7 +7,8 @@ namespace kvl {
 FailureKind failure_kind_from_errno(int error_number) {
   switch (error_number) {
     case ENOSPC:
-    case EDQUOT: return FailureKind::DiskFull;
+    case EDQUOT:
+    case EFBIG: return FailureKind::DiskFull;  // past the file-size limit: as a full disk
     case EACCES:
     case EPERM:
     case EROFS:
