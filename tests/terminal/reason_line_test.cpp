@@ -1,0 +1,59 @@
+// The reason line on a terminal: standard error gets it whenever it is not
+// the terminal that shows the screen. With standard output in a file or
+// closed, no terminal shows the screen, so the terminal standard error is
+// on does; with both on the terminal, the failure screen alone.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "terminal/pty_terminal.h"
+
+namespace kvl {
+namespace {
+
+// The rows of the screen that hold `text`.
+int rows_holding(const ScreenShot& screen, const std::string& text) {
+  int rows = 0;
+  for (int row = 1; row <= ScreenShot::kRows; ++row) {
+    if (screen.row_text(row).find(text) != std::string::npos) ++rows;
+  }
+  return rows;
+}
+
+TEST(KvlReasonLine, OnTheTerminalWhenTheScreenIsNotThere) {
+  TempDir work;
+  work.mkdir("DATA");
+  for (int i = 0; i < 1001; ++i) work.write("DATA/F" + std::to_string(1000 + i) + ".ZIP", "x");
+  const std::string kvl = KVL_BINARY;
+  const std::string failure = "kvl: File not found (0000:0013)";
+  const std::string limit = "kvl: the list holds the first 1000 entries of the listing";
+  const struct {
+    const char* name;
+    std::string command;
+    int status;
+    std::string line;
+    int shown;
+  } cases[] = {
+      {"output_to_a_file", "exec '" + kvl + "' NOPE >out.txt", 1, failure, 1},
+      {"output_closed", "exec '" + kvl + "' NOPE >&-", 1, failure, 1},
+      {"both_on_the_terminal", "exec '" + kvl + "' NOPE", 1, failure, 0},
+      {"limit_with_output_to_a_file", "exec '" + kvl + "' DATA >out.txt", 3, limit, 1},
+      {"limit_on_the_terminal", "exec '" + kvl + "' DATA", 3, limit, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRequest request;
+    request.argv = {"/bin/sh", "-c", c.command};
+    request.directory = work.path();
+    const TerminalRun run = run_in_terminal(request);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(rows_holding(run.screen, c.line), c.shown) << run.screen.dump();
+  }
+}
+
+}  // namespace
+}  // namespace kvl
