@@ -131,6 +131,25 @@ TEST_F(ListingEnd, AListingThatLeftItsDriveFullIsNotRead) {
   EXPECT_LT(listing.size(), many.size()) << "the listing was not cut";
 }
 
+// A file system that gives no size at all (ramfs: no blocks, none free)
+// is never full: the run goes through.
+TEST_F(ListingEnd, AFileSystemOfNoSizeIsNeverFull) {
+  if (!can_mount()) GTEST_SKIP() << "no mount namespace here (needs root and unshare -m)";
+  TempDir disk;
+  const std::string script =
+      "mount -t ramfs ramfs \"$1\" && cd \"$1\" || exit 99\n"
+      "\"$2\" \"$3\" 2>\"$4/ERR\"; status=$?\n"
+      "cp DIRS.KVL \"$4/kept.kvl\"\n"
+      "exit $status\n";
+  Outcome out = run_captured({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", script, "sh",
+                              disk.path(), kKvl, data.path(), work.path()},
+                             work.path());
+  EXPECT_EQ(out.status, 0) << out.output;
+  EXPECT_TRUE(out.output.ends_with(kProgress + kDone)) << out.output;
+  EXPECT_EQ(work.read("ERR"), "");
+  EXPECT_EQ(work.read("kept.kvl"), target() + "\\NEWS.TXT\r\n");
+}
+
 // 1,200 files listed by kvlcmd: each pass takes the first 1,000 entries,
 // the listing's 4 heading lines and "." and ".." among them; the matches
 // after them make status 3, with the completion message and a reason line.

@@ -3,7 +3,10 @@
 // closed, no terminal shows the screen, so the terminal standard error is
 // on does; with both on the terminal, the failure screen alone.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -53,6 +56,52 @@ TEST(KvlReasonLine, OnTheTerminalWhenTheScreenIsNotThere) {
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(rows_holding(run.screen, c.line), c.shown) << run.screen.dump();
   }
+}
+
+// A second terminal, its master end read here.
+class OtherTerminal {
+ public:
+  OtherTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+      name_ = ::ptsname(master_);
+      ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+  }
+  ~OtherTerminal() {
+    if (master_ >= 0) ::close(master_);
+  }
+  OtherTerminal(const OtherTerminal&) = delete;
+  OtherTerminal& operator=(const OtherTerminal&) = delete;
+
+  const std::string& name() const { return name_; }
+  // What was written to it so far.
+  std::string shown() const {
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(master_, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    return text;
+  }
+
+ private:
+  int master_ = -1;
+  std::string name_;
+};
+
+// Standard error on a terminal of its own is not the screen: it gets the
+// line, and the screen's terminal does not.
+TEST(KvlReasonLine, OnAnotherTerminalThanTheScreens) {
+  OtherTerminal other;
+  ASSERT_FALSE(other.name().empty()) << "no second pseudo-terminal";
+  TempDir work;
+  TerminalRequest request;
+  request.argv = {"/bin/sh", "-c", "exec '" + std::string(KVL_BINARY) + "' NOPE 2>" + other.name()};
+  request.directory = work.path();
+  const TerminalRun run = run_in_terminal(request);
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string line = "kvl: File not found (0000:0013)";
+  EXPECT_EQ(rows_holding(run.screen, line), 0) << run.screen.dump();
+  EXPECT_NE(other.shown().find(line), std::string::npos);
 }
 
 }  // namespace
