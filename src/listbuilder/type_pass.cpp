@@ -41,8 +41,14 @@ bool run_pass(EntryReader& reader, ListFile& list, std::string_view extension,
 bool match_left_out(EntryReader& reader) {
   ListingEntry entry;
   while (reader.read_entry_if_any(entry)) {
+    // Byte by byte: a call of memcmp for each of five 3-byte compares
+    // would cost a long listing more than reading it.
+    const std::string_view columns = entry.extension_columns();
+    if (columns.size() != 3) continue;
     for (const TypePass& pass : kPassTable) {
-      if (entry.extension_columns() == pass.extension) return true;
+      const std::string_view extension = pass.extension;
+      if (columns[0] == extension[0] && columns[1] == extension[1] && columns[2] == extension[2])
+        return true;
     }
   }
   return false;
