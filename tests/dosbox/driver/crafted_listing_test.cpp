@@ -62,6 +62,16 @@ std::vector<Case> cases() {
   // out (errorlevel 3).
   all.push_back({"THOUSAND", filler_lines(999 * 70, 70) + "LAST     GIF\r\nOVER     GIF\r\n",
                  "\\LAST.GIF\r\n"});
+  // Sizes with thousands commas, as FreeCOM's DIR writes them: two entries
+  // a line, so 500 lines fill a pass, and the match after them is left
+  // out (errorlevel 3).
+  {
+    std::string listing;
+    for (int n = 0; n < 500; ++n)
+      listing += "F" + std::to_string(1000 + n) + "    TXT     1,500 12-24-26   9:00p\r\n";
+    all.push_back(
+        {"COMMAS", listing + "LEFT     ZIP         1 12-24-26   9:00p\r\n", "\\F1499.TXT\r\n"});
+  }
   // A comma, a quote and NUL bytes at the mark.
   all.push_back(
       {"COMMA", filler_to(k64K - 12) + "NAME     TX,ABCDEFGHILZH\r\n", "\\ABCDEFGH.ILZH\r\n"});
@@ -113,6 +123,9 @@ TEST(CraftedListing, ListFilesAndInterpreterTails) {
       "cd \\TOOLONG\n" + with_status("C:\\KVL.COM " + too_long + " >OUT.TXT", "C:\\TOOLONG.ST");
   session.run(batch + "set COMSPEC=Z:\\COMMAND.COM\ncd \\\n");
 
+  // The two runs past the limit.
+  EXPECT_EQ(status_in(session, "THOUSAND.ST"), "3+");
+  EXPECT_EQ(status_in(session, "COMMAS.ST"), "3+");
   for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     const std::string target = std::string("C:\\") + c.name;
