@@ -14,6 +14,7 @@ kvl_test_program(e2e RUNS_KVL
     e2e/failures_e2e_test.cpp
     e2e/interpreter_end_e2e_test.cpp
     e2e/kvl_e2e_test.cpp
+    e2e/listing_end_e2e_test.cpp
     e2e/run_files_e2e_test.cpp)
 
 find_package(PkgConfig)
@@ -32,6 +33,7 @@ if(VTERM_FOUND)
     SOURCES
       terminal/harness_test.cpp
       terminal/keyboard_test.cpp
+      terminal/reason_line_test.cpp
       terminal/screens_test.cpp
       terminal/signals_test.cpp
     LIBRARIES kvl_terminal_harness)

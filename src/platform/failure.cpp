@@ -19,6 +19,7 @@ std::string_view failure_text(FailureKind kind) {
     case FailureKind::NotEnoughMemory: return "Not enough memory";
     case FailureKind::ReadPastEnd: return "Read past end of file";
     case FailureKind::TooManyOpenFiles: return "Too many open files";
+    case FailureKind::ListingCommandFailed: return "Listing command failed";
   }
   return "Path/File access error";
 }

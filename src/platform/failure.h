@@ -26,6 +26,9 @@ enum class FailureKind : std::uint8_t {
   NotEnoughMemory,
   ReadPastEnd,
   TooManyOpenFiles,
+  // The interpreter ended with a status that says it did not write the
+  // whole listing (it tells why itself).
+  ListingCommandFailed,
 };
 
 // The standard failure text of a kind, as the last-resort message shows it.

@@ -126,6 +126,14 @@ enum class RaisePosition : std::uint16_t {
   // A host's start of the command interpreter: its file actions can't be
   // set up.
   SpawnActions = 0x0160,
+  // The listing capture: a DIRS.LST still there after the earlier
+  // listing's delete (hidden, system, one the delete skipped), the
+  // interpreter's status other than 0, its drive left full.
+  ListingLeftOver = 0x0150,
+  ListingInterpreterFailed = 0x0151,
+  ListingDriveFull = 0x0152,
+  // A host's free space of the current directory's drive can't be asked.
+  DriveSpaceError = 0x0153,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -207,6 +215,10 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::DeleteNotAFile:
     case RaisePosition::PathCheckUncPath:
     case RaisePosition::SpawnActions:
+    case RaisePosition::ListingLeftOver:
+    case RaisePosition::ListingInterpreterFailed:
+    case RaisePosition::ListingDriveFull:
+    case RaisePosition::DriveSpaceError:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;

@@ -34,8 +34,9 @@ TEST(Failure, EachKindHasItsStandardText) {
       {FailureKind::NotEnoughMemory, "Not enough memory"},
       {FailureKind::ReadPastEnd, "Read past end of file"},
       {FailureKind::TooManyOpenFiles, "Too many open files"},
+      {FailureKind::ListingCommandFailed, "Listing command failed"},
   };
-  static_assert(std::size(table) == static_cast<std::size_t>(FailureKind::TooManyOpenFiles) + 1,
+  static_assert(std::size(table) == static_cast<std::size_t>(FailureKind::ListingCommandFailed) + 1,
                 "one row for each kind");
   for (const auto& row : table) {
     EXPECT_EQ(failure_text(row.kind), row.text) << static_cast<int>(row.kind);

@@ -167,13 +167,14 @@ ProgramEnd WindowsSystem::run_program(const std::string& program,
   const bool left_running = !running_members(job.get()).empty();
   if (left_running) end_members(job.get());
   // What a signal's end is on POSIX: the console's Ctrl-C or Ctrl-Break
-  // ended it. Any other exit code is the program's own.
+  // ended it. Any other code but 0 says it did not finish; so does a code
+  // that can't be read.
   DWORD code = 0;
-  if (::GetExitCodeProcess(child.get(), &code) && code == kControlCExit)
-    return ProgramEnd::EndedBySignal;
+  if (!::GetExitCodeProcess(child.get(), &code)) return ProgramEnd::ExitedWithError;
+  if (code == kControlCExit) return ProgramEnd::EndedBySignal;
   if (interrupted) return ProgramEnd::Interrupted;
   if (left_running) return ProgramEnd::LeftRunning;
-  return ProgramEnd::Exited;
+  return code == 0 ? ProgramEnd::Exited : ProgramEnd::ExitedWithError;
 }
 
 }  // namespace kvl

@@ -58,9 +58,20 @@ std::vector<Case> cases() {
   // One line longer than 64 KiB: only its head counts.
   all.push_back({"LONGLINE", "LONGLINE TXT" + std::string(70000, 'x') + "\r\nNEXT     ZIP\r\n",
                  "\\LONGLINE.TXT\r\n"});
-  // The 1,000th entry lies beyond the mark, the 1,001st is never read.
+  // The 1,000th entry lies beyond the mark; the 1,001st, a match, is left
+  // out (errorlevel 3).
   all.push_back({"THOUSAND", filler_lines(999 * 70, 70) + "LAST     GIF\r\nOVER     GIF\r\n",
                  "\\LAST.GIF\r\n"});
+  // Sizes with thousands commas, as FreeCOM's DIR writes them: two entries
+  // a line, so 500 lines fill a pass, and the match after them is left
+  // out (errorlevel 3).
+  {
+    std::string listing;
+    for (int n = 0; n < 500; ++n)
+      listing += "F" + std::to_string(1000 + n) + "    TXT     1,500 12-24-26   9:00p\r\n";
+    all.push_back(
+        {"COMMAS", listing + "LEFT     ZIP         1 12-24-26   9:00p\r\n", "\\F1499.TXT\r\n"});
+  }
   // A comma, a quote and NUL bytes at the mark.
   all.push_back(
       {"COMMA", filler_to(k64K - 12) + "NAME     TX,ABCDEFGHILZH\r\n", "\\ABCDEFGH.ILZH\r\n"});
@@ -112,13 +123,16 @@ TEST(CraftedListing, ListFilesAndInterpreterTails) {
       "cd \\TOOLONG\n" + with_status("C:\\KVL.COM " + too_long + " >OUT.TXT", "C:\\TOOLONG.ST");
   session.run(batch + "set COMSPEC=Z:\\COMMAND.COM\ncd \\\n");
 
+  // The two runs past the limit.
+  EXPECT_EQ(status_in(session, "THOUSAND.ST"), "3+");
+  EXPECT_EQ(status_in(session, "COMMAS.ST"), "3+");
   for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     const std::string target = std::string("C:\\") + c.name;
     const TypePassResult expected = type_passes_over(c.listing, target);
     ASSERT_FALSE(expected.failed);
     ASSERT_NE(expected.list_file.find(target + c.must_hold), std::string::npos);
-    EXPECT_EQ(status_in(session, std::string(c.name) + ".ST"), "0");
+    EXPECT_EQ(status_in(session, std::string(c.name) + ".ST"), expected.left_out ? "3+" : "0");
     EXPECT_EQ(session.read(std::string(c.name) + "\\DIRS.KVL"), expected.list_file);
     const std::string command = "/C DIR " + target + " >DIRS.LST";
     EXPECT_EQ(session.read(std::string(c.name) + "\\TAIL.BIN"),
