@@ -376,8 +376,7 @@ TEST_F(KvlFailures, LastResortOnRedirectedOutput) {
   ASSERT_NE(out.output.find(screen), std::string::npos) << out.output;
   std::string after = out.output.substr(out.output.find(screen) + screen.size());
   // The code position is the one the DOS build shows for the same place.
-  EXPECT_EQ(after,
-            "\r\nPath/File access error in line 400 of module KVL      at address 0000:0102\r\n")
+  EXPECT_EQ(after, "\r\nDisk full in line 400 of module KVL      at address 0000:0102\r\n")
       << "no key prompt";
   EXPECT_TRUE(work.exists("DIRS.LST"));
 }

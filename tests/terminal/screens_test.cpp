@@ -185,7 +185,7 @@ TEST_F(KvlScreens, LastResortEndBelowFailureScreen) {
   EXPECT_EQ(run.exit_status, 1);
   std::string message = run.screen.row_text(12);
   EXPECT_TRUE(
-      std::regex_match(message, std::regex("Path/File access error in line 400 of module "
+      std::regex_match(message, std::regex("Disk full in line 400 of module "
                                            "KVL      at address [0-9A-F]{4}:[0-9A-F]{4} *")))
       << message;
   ExpectedScreen expected = error_screen(kGrey, kBlack, "KVL Error -->  ");

@@ -411,6 +411,8 @@ TEST_F(KvlExe, KvlEndedWhileTheInterpreterRunsEndsTheInterpreter) {
   ::TerminateProcess(lister, 1);
   ::CloseHandle(lister);
   EXPECT_FALSE(std::filesystem::exists(work / "DIRS.LST"));
+}
+
 // A listing that is not this run's finished one is never read: an exit
 // code other than 0 says the interpreter did not finish it, and a hidden
 // DIRS.LST of an earlier run, which the delete skips as DOS's does, fails

@@ -11,9 +11,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "support/scratch_directory.h"
-
 #include "rules/dos_names.h"
+#include "support/scratch_directory.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
