@@ -1,6 +1,7 @@
 # The Windows package: `cpack -G ZIP` in the windows build gives
 # kvl-<version>-win64.zip, one folder with both programs, a README for a
-# Windows user, the licence and the manual pages, all text with CR LF.
+# Windows user, the licence, the changelog and the manual pages, all text
+# with CR LF.
 # kvl.exe finds kvlcmd.exe beside itself, so the folder is installed by
 # unzipping it and putting it on PATH.
 
@@ -18,6 +19,11 @@ endfunction()
 kvl_windows_text(${PROJECT_SOURCE_DIR}/packaging/README.windows.txt
                  ${PROJECT_BINARY_DIR}/package-text/README.txt)
 kvl_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/package-text/LICENSE.txt)
+# The changelog, CHANGES.md as plain text (cmake/changes.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/changes.cmake)
+file(WRITE ${PROJECT_BINARY_DIR}/package-text/CHANGES.md.txt "${KVL_CHANGES_PLAIN}")
+kvl_windows_text(${PROJECT_BINARY_DIR}/package-text/CHANGES.md.txt
+                 ${PROJECT_BINARY_DIR}/package-text/CHANGES.txt)
 
 # The pages as plain text with CR LF, for any Windows editor: rendered here,
 # at configure time, as the Debian build compresses its pages (the sources
