@@ -29,10 +29,10 @@ TEST(Package, UnzippedItRunsFromBin) {
   ASSERT_FALSE(version.empty()) << "no kvl-<version>-dos.zip in the DOS build";
   DosboxSession session;
   session.mkdir("PKG");
-  const Outcome unzipped =
-      run_captured({"/usr/bin/unzip", "-q", DosboxSession::build_file("kvl-" + version + "-dos.zip"),
-                    "-d", session.host_path("PKG")},
-                   ".");
+  const Outcome unzipped = run_captured(
+      {"/usr/bin/unzip", "-q", DosboxSession::build_file("kvl-" + version + "-dos.zip"), "-d",
+       session.host_path("PKG")},
+      ".");
   ASSERT_EQ(unzipped.status, 0);
 
   std::vector<std::string> names;
@@ -43,9 +43,9 @@ TEST(Package, UnzippedItRunsFromBin) {
     }
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"APPINFO/KVL.LSM", "BIN/KVL.COM", "DOC/KVL/CHANGES.TXT",
-                                             "DOC/KVL/KVL.TXT", "DOC/KVL/LICENSE.TXT",
-                                             "DOC/KVL/README.TXT"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"APPINFO/KVL.LSM", "BIN/KVL.COM",
+                                             "DOC/KVL/CHANGES.TXT", "DOC/KVL/KVL.TXT",
+                                             "DOC/KVL/LICENSE.TXT", "DOC/KVL/README.TXT"}));
   for (const char* text : {"APPINFO\\KVL.LSM", "DOC\\KVL\\KVL.TXT", "DOC\\KVL\\README.TXT",
                            "DOC\\KVL\\LICENSE.TXT", "DOC\\KVL\\CHANGES.TXT"}) {
     SCOPED_TRACE(text);
