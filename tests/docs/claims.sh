@@ -1,0 +1,74 @@
+# Claims of the documents' prose that no example shows, each checked
+# against the programs or the tree. Sourced by check_docs.sh, whose
+# complain, build, top, version and scratch it uses.
+
+user_docs=(README.md man/kvl.1.in man/kvlcmd.1.in packaging/README.windows.txt
+           packaging/README.dos.txt packaging/README.debian CHANGES.md)
+
+# Every reason line a document quotes ("kvl: Disk full (0000:0102)") is one
+# that a run gives: the runs below make each failure the documents name.
+check_reason_lines() {
+  local seen=$scratch/reasons
+  : >"$seen"
+  reason_of() {  # reason_of SETUP ARGS...: a run's reason line, after SETUP in its directory
+    local setup=$1
+    shift
+    rm -rf "$scratch/r" && mkdir -p "$scratch/r/files" && : >"$scratch/r/files/A.ZIP"
+    (cd "$scratch/r" && eval "$setup" && env -u COMSPEC "$build/kvl" "$@" >/dev/null 2>>"$seen") || true
+  }
+  reason_of : "$scratch/r/nosuch"
+  reason_of 'ln -s elsewhere DIRS.KVL' files
+  reason_of 'mkfifo DIRS.KVL' files
+  # A full disk: a tmpfs of one page in a mount namespace, where one can be had.
+  if unshare -m true 2>/dev/null; then
+    rm -rf "$scratch/full" && mkdir -p "$scratch/full"
+    for i in $(seq 1 60); do : >"$scratch/full/F$i.TXT"; done
+    unshare -m bash -c 'mount -t tmpfs -o size=4k tmpfs "$1" && cd "$1" &&
+      head -c 4096 /dev/zero >fill 2>/dev/null
+      rm -f fill; head -c 2000 /dev/zero >fill
+      env -u COMSPEC "$2/kvl" "$3" >/dev/null 2>>"$4"' doc-test "$scratch/tmpfs" "$build" \
+      "$scratch/full" "$seen" 2>/dev/null || true
+  fi
+  local doc quoted
+  for doc in "${user_docs[@]}"; do
+    while IFS= read -r quoted; do
+      grep -qxF "$quoted" "$seen" ||
+        complain "$doc quotes \"$quoted\", which no run gives (runs gave: $(sort -u "$seen" | tr '\n' ' '))"
+    done < <(grep -o 'kvl: [A-Z][A-Za-z/ ]* (0000:[0-9A-F]\{4\})' "$top/$doc" | sort -u)
+  done
+}
+
+# The 1000-entry limit: the number of lines README.md says 1,200 TXT files
+# give where kvlcmd lists, and the exit status its table gives for a list
+# the limit cut.
+check_limit() {
+  local said status=0 lines
+  said=$(tr '\n' ' ' <"$top/README.md" | grep -o '1,200 TXT files give [0-9]* lines' | head -n 1 |
+    grep -o '[0-9]* lines' | grep -o '[0-9]*') || true
+  [[ -n $said ]] || { complain "README.md no longer says what 1,200 TXT files give"; return; }
+  rm -rf "$scratch/many" && mkdir -p "$scratch/many/files" "$scratch/many/out"
+  (cd "$scratch/many/files" && for i in $(seq 1000 2199); do : >"F$i.TXT"; done)
+  (cd "$scratch/many/out" && env -u COMSPEC "$build/kvl" ../files >/dev/null 2>&1) || status=$?
+  lines=$(wc -l <"$scratch/many/out/DIRS.KVL")
+  [[ $lines == "$said" ]] || complain "README.md: 1,200 TXT files give $said lines, the run wrote $lines"
+  local table=0
+  grep -q '^| 3 |' "$top/README.md" && table=3
+  [[ $status == "$table" ]] ||
+    complain "README.md's exit table gives $table for a list the limit cut, the run ended with $status"
+}
+
+# The build names CONTRIBUTING.md gives scripts/setup.sh are the script's.
+check_setup_names() {
+  local named script
+  named=$(tr '\n' ' ' <"$top/CONTRIBUTING.md" | grep -o 'builds. names: [^)]*' | grep -o '`[a-z]*`' | tr -d '`' |
+    sort | tr '\n' ' ')
+  script=$(sed -n 's/^#   \([a-z][a-z]*\)  .*/\1/p' "$top/scripts/setup.sh" | sort | tr '\n' ' ')
+  [[ $named == "$script" ]] ||
+    complain "CONTRIBUTING.md names the builds $named, scripts/setup.sh has $script"
+}
+
+check_claims() {
+  check_reason_lines
+  check_limit
+  check_setup_names
+}
