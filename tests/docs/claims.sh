@@ -23,10 +23,12 @@ check_reason_lines() {
   if unshare -m true 2>/dev/null; then
     rm -rf "$scratch/full" && mkdir -p "$scratch/full"
     for i in $(seq 1 60); do : >"$scratch/full/F$i.TXT"; done
-    unshare -m bash -c 'mount -t tmpfs -o size=4k tmpfs "$1" && cd "$1" &&
-      head -c 4096 /dev/zero >fill 2>/dev/null
-      rm -f fill; head -c 2000 /dev/zero >fill
-      env -u COMSPEC "$2/kvl" "$3" >/dev/null 2>>"$4"' doc-test "$scratch/tmpfs" "$build" \
+    mkdir -p "$scratch/tmpfs"
+    unshare -m bash -c 'set -e
+      mount -t tmpfs -o size=4k tmpfs "$1"
+      cd "$1"
+      head -c 2000 /dev/zero >fill
+      env -u COMSPEC "$2/kvl" "$3" >/dev/null 2>>"$4" || true' doc-test "$scratch/tmpfs" "$build" \
       "$scratch/full" "$seen" 2>/dev/null || true
   fi
   local doc quoted
