@@ -33,6 +33,8 @@ set(KVL_VERSION ${PROJECT_VERSION})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.dos.txt ${PROJECT_BINARY_DIR}/README.dos.txt
                @ONLY)
 file(READ ${PROJECT_BINARY_DIR}/README.dos.txt readme)
+# The documents test's marker lines are for the test only.
+string(REGEX REPLACE "\n#doc-test:[^\n]*" "" readme "${readme}")
 kvl_dos_text("${readme}" ${KVL_DOS_STAGE}/DOC/KVL/README.TXT)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)

@@ -12,6 +12,8 @@ function(kvl_windows_text source output)
   set(KVL_VERSION ${PROJECT_VERSION})
   configure_file(${source} ${output}.lf @ONLY)
   file(READ ${output}.lf text)
+  # The documents test's marker lines are for the test only.
+  string(REGEX REPLACE "\n#doc-test:[^\n]*" "" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${output} "${text}")
   install(FILES ${output} DESTINATION .)

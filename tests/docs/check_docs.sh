@@ -28,12 +28,13 @@
 set -euo pipefail
 
 me=check_docs
-[[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+[[ $# -eq 1 || $# -eq 2 ]] || { echo "usage: $0 BUILD_DIR [posix|windows]" >&2; exit 2; }
+mode=${2:-posix}
 build=$(cd "$1" && pwd)
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 version=$(sed -n 's/^project(kvl VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap '[[ -n ${KVL_DOCS_KEEP:-} ]] || rm -rf "$scratch"' EXIT
 failures=0
 examples=0
 
@@ -83,6 +84,15 @@ extract() {
       printf "" > (out "." n); marker = ""; next
     }
     kind == "roff" && inside && /^\.EE/ { inside = 0; close(out "." n); next }
+    kind == "txt" && inside && !/^    / { inside = 0; close(out "." n) }
+    kind == "txt" && !inside && /^#doc-test: / {
+      marker = $0; sub(/^#doc-test: /, "", marker); next
+    }
+    kind == "txt" && !inside && /^    [^ ]/ {
+      n++; inside = 1; indent = 4
+      printf "%s %d %s\n", doc, NR, (marker == "" ? "none" : marker) > (out "." n ".marker")
+      printf "" > (out "." n); marker = ""
+    }
     inside {
       line = $0
       if (indent > 0 && substr(line, 1, indent) ~ /^ *$/) line = substr(line, indent + 1)
@@ -93,7 +103,7 @@ extract() {
       }
       print line >> (out "." n); next
     }
-    kind == "md" && NF && !/^ *<!--/ { marker = "" }
+    kind != "roff" && NF && !/^ *<!--/ && !/^#doc-test: / { marker = "" }
     END { print n }
   ' "$top/$doc"
 }
@@ -270,34 +280,155 @@ run_script() {
   [[ $status -eq 0 ]] || complain "$where: the script ended with status $status: $(head -c 300 "$scratch/script.out")"
 }
 
+# Windows: an example of cmd.exe, run under wine with this build's kvl.exe
+# and kvlcmd.exe first on PATH. "C:\OUT>" starts a command (the folder is
+# only the prompt: every example runs in the fixture's "out"); the status
+# is not looked at, as cmd.exe shows none, but the output is compared.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+windows_substitutions() {
+  local pair from to
+  forward=()
+  back=()
+  for pair in "$@"; do
+    [[ $pair == *=* ]] || continue
+    from=${pair%%=*}
+    to=$(windows_path "$scratch/fix/${pair#*=}")
+    forward+=(-e "s|$(regex_quote "$from")|$(replacement_quote "$to")|gI")
+    back+=(-e "s|$(regex_quote "${to^^}")|$(replacement_quote "${from^^}")|g")
+    back+=(-e "s|$(regex_quote "$to")|$(replacement_quote "$from")|gI")
+  done
+  forward+=(-e "s|^|&|")
+  back+=(-e "s|^|&|")
+}
+windows_fixture() {
+  fresh_fixture
+  rm -f "$scratch/fix/files/"*
+  : >"$scratch/fix/files/GAMES.ZIP"
+  : >"$scratch/fix/files/LOGO.GIF"
+  echo news >"$scratch/fix/files/NEWS.TXT"
+  mkdir -p "$scratch/fix/My Files"
+  : >"$scratch/fix/My Files/A.ZIP"
+}
+run_windows() {  # run_windows BATCH ARGS...: the batch run by cmd.exe in "out"
+  local batch=$1
+  shift
+  (cd "$scratch/fix/out" && timeout 120 "$build/wine-run" cmd /c "$(windows_path "$batch")" "$@" \
+    </dev/null >/dev/null 2>&1) || true
+}
+run_transcript_windows() {
+  local where=$1 text=$2 line count=0 i
+  shift 2
+  windows_substitutions "$@"
+  windows_fixture
+  local batch=$scratch/fix/run.bat
+  rm -f "$scratch"/expected.* "$scratch"/fix/got.*
+  {
+    printf '@echo off\r\n'
+    printf 'set PATH=%s;%%PATH%%\r\n' "$(windows_path "$build")"
+    printf 'cd /d %s\r\n' "$(windows_path "$scratch/fix/out")"
+  } >"$batch"
+  local -a commands=()
+  while IFS= read -r line || [[ -n $line ]]; do
+    if [[ $line =~ ^[A-Z]:\\[^\>]*\>\ ?(.*)$ ]]; then
+      count=$((count + 1))
+      commands[count]=${BASH_REMATCH[1]}
+      : >"$scratch/expected.$count"
+      # wine's cmd.exe takes no redirection after a parenthesised command, so
+      # a command that redirects its own output is run as it stands.
+      line=$(printf '%s' "${BASH_REMATCH[1]}" | sed "${forward[@]}")
+      if [[ $line == *'>'* ]]; then
+        printf '%s\r\n' "$line" >>"$batch"
+        : >"$scratch/fix/got.$count"
+      else
+        printf '%s >%s 2>&1\r\n' "$line" "$(windows_path "$scratch/fix/got.$count")" >>"$batch"
+      fi
+    elif [[ $count -gt 0 ]]; then
+      printf '%s\n' "$line" >>"$scratch/expected.$count"
+    fi
+  done <"$text"
+  [[ $count -gt 0 ]] || { complain "$where: a transcript without a prompt"; return; }
+  run_windows "$batch"
+  for ((i = 1; i <= count; i++)); do
+    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$scratch/expected.$i" >"$scratch/shown"
+    [[ -s $scratch/shown ]] || continue
+    [[ -f $scratch/fix/got.$i ]] || { complain "$where: \"${commands[i]}\" did not run"; continue; }
+    tr -d '\r' <"$scratch/fix/got.$i" | sed "${back[@]}" >"$scratch/got"
+    compare_lines "$where: \"${commands[i]}\"" "$scratch/shown" "$scratch/got"
+  done
+}
+# A batch file, run with the fixture's "files" as %1: it must end with
+# errorlevel 0.
+run_script_windows() {
+  local where=$1 text=$2
+  windows_fixture
+  local batch=$scratch/fix/script.bat
+  {
+    printf '@echo off\r\n'
+    printf 'set PATH=%s;%%PATH%%\r\n' "$(windows_path "$build")"
+    printf 'cd /d %s\r\n' "$(windows_path "$scratch/fix/out")"
+    printf 'call %s %%1\r\n' "$(windows_path "$scratch/fix/body.bat")"
+    printf '>%s echo %%errorlevel%%\r\n' "$(windows_path "$scratch/fix/status")"
+  } >"$batch"
+  sed 's/$/\r/' "$text" >"$scratch/fix/body.bat"
+  run_windows "$batch" "$(windows_path "$scratch/fix/files")"
+  local status
+  status=$(tr -d '\r ' <"$scratch/fix/status" 2>/dev/null || echo none)
+  [[ $status == 0 ]] || complain "$where: the batch file ended with errorlevel $status"
+}
+
+# The examples of one document. On POSIX every marker but "host" is run
+# here; for another host (windows) only that host's: "host windows VERB ..."
+# in a shared page, and every marker of that host's own text.
 check_examples() {
-  local doc=$1 kind=$2 first=$((examples + 1)) last n
+  local doc=$1 kind=$2 own=${3:-} first=$((examples + 1)) last n
   last=$(extract "$doc" "$kind")
   for ((n = first; n <= last; n++)); do
     local words where verb
     read -r -a words <"$scratch/ex.$n.marker"
     where="${words[0]}:${words[1]}"
-    verb=${words[2]}
-    case $verb in
-      run) run_transcript "$where" "$scratch/ex.$n" "${words[@]:3}" ;;
-      screen) check_screen "$where" "$scratch/ex.$n" "${words[@]:3}" ;;
-      script) run_script "$where" "$scratch/ex.$n" "${words[@]:3}" ;;
-      skip | host) [[ ${#words[@]} -ge 5 ]] || complain "$where: \"$verb\" says no reason" ;;
-      none) complain "$where: an example without a doc-test marker" ;;
-      *) complain "$where: unknown doc-test marker \"$verb\"" ;;
+    words=("${words[@]:2}")
+    verb=${words[0]}
+    if [[ $mode != posix ]]; then
+      if [[ $verb == host && ${words[1]:-} == "$mode" ]]; then
+        words=("${words[@]:2}")
+        verb=${words[0]:-}
+      elif [[ -z $own && $verb != none ]]; then
+        continue
+      fi
+    fi
+    case $mode:$verb in
+      posix:run) run_transcript "$where" "$scratch/ex.$n" "${words[@]:1}" ;;
+      posix:screen) check_screen "$where" "$scratch/ex.$n" "${words[@]:1}" ;;
+      posix:script) run_script "$where" "$scratch/ex.$n" "${words[@]:1}" ;;
+      windows:run) run_transcript_windows "$where" "$scratch/ex.$n" "${words[@]:1}" ;;
+      windows:script) run_script_windows "$where" "$scratch/ex.$n" ;;
+      *:skip | posix:host) [[ ${#words[@]} -ge 3 ]] || complain "$where: \"$verb\" says no reason" ;;
+      *:none) [[ -n $own || $mode == posix ]] && complain "$where: an example without a doc-test marker" ;;
+      *) complain "$where: a doc-test marker \"$verb\" this host can't run" ;;
     esac
   done
   examples=$last
 }
 
-check_examples README.md md
-check_examples CONTRIBUTING.md md
-check_examples man/kvl.1.in roff
-check_examples man/kvlcmd.1.in roff
-source "$top/tests/docs/claims.sh"
-check_claims
+case $mode in
+  posix)
+    check_examples README.md md
+    check_examples CONTRIBUTING.md md
+    check_examples man/kvl.1.in roff
+    check_examples man/kvlcmd.1.in roff
+    check_examples packaging/README.windows.txt txt
+    check_examples packaging/README.dos.txt txt
+    source "$top/tests/docs/claims.sh"
+    check_claims
+    ;;
+  windows)
+    check_examples packaging/README.windows.txt txt own
+    check_examples man/kvl.1.in roff
+    check_examples man/kvlcmd.1.in roff
+    ;;
+esac
 for text in "${pending[@]}"; do
-  [[ -n ${pending_seen[$text]:-} ]] ||
+  [[ $mode != posix || -n ${pending_seen[$text]:-} ]] ||
     complain "this claim now holds: take \"$text\" out of tests/docs/pending.txt"
 done
 
@@ -305,4 +436,4 @@ if [[ $failures -gt 0 ]]; then
   echo "$me: FAIL: $failures claims of the documents are false" >&2
   exit 1
 fi
-echo "$me: PASS: $examples examples"
+echo "$me: PASS: $examples examples ($mode)"

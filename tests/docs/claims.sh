@@ -19,6 +19,7 @@ check_reason_lines() {
   reason_of : "$scratch/r/nosuch"
   reason_of 'ln -s elsewhere DIRS.KVL' files
   reason_of 'mkfifo DIRS.KVL' files
+  reason_of : 'files"'
   # A full disk: a tmpfs of one page in a mount namespace, where one can be had.
   if unshare -m true 2>/dev/null; then
     rm -rf "$scratch/full" && mkdir -p "$scratch/full"
