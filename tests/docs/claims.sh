@@ -74,4 +74,42 @@ check_claims() {
   check_reason_lines
   check_limit
   check_setup_names
+  check_failing_runs
+}
+
+# Runs that the manual says fail (status 1), each leaving what it names:
+# an interpreter that ends with a status other than 0 after writing a
+# whole listing, a DIRS.KVL with a second name, a list file past the
+# file-size limit.
+check_failing_runs() {
+  local dir=$scratch/fails status
+  rm -rf "$dir" && mkdir -p "$dir/files" "$dir/out"
+  : >"$dir/files/A.ZIP"
+  printf '#!/bin/sh\n"%s" "$@"\nexit 1\n' "$build/kvlcmd" >"$dir/lister"
+  chmod +x "$dir/lister"
+  echo earlier >"$dir/out/DIRS.KVL"
+  status=0
+  (cd "$dir/out" && COMSPEC=$dir/lister "$build/kvl" ../files >/dev/null 2>&1) || status=$?
+  [[ $status == 1 && $(cat "$dir/out/DIRS.KVL") == earlier ]] ||
+    complain "kvl.1: an interpreter's status other than 0 fails the run, but the run ended" \
+      "with $status, DIRS.KVL holding $(head -c 40 "$dir/out/DIRS.KVL")"
+
+  rm -f "$dir/out/DIRS.KVL"
+  echo precious >"$dir/victim"
+  ln "$dir/victim" "$dir/out/DIRS.KVL"
+  status=0
+  (cd "$dir/out" && env -u COMSPEC "$build/kvl" ../files >/dev/null 2>&1) || status=$?
+  [[ $status == 1 && $(cat "$dir/victim") == precious ]] ||
+    complain "kvl.1: a hard-linked DIRS.KVL fails the run, but the run ended with $status," \
+      "its other name holding $(head -c 40 "$dir/victim")"
+
+  # Lines of a long target path: the list file passes a limit the listing keeps to.
+  local deep=d/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb/files
+  rm -rf "$dir/out" && mkdir -p "$dir/out/$deep"
+  (cd "$dir/out/$deep" && for i in $(seq 10 49); do : >"F$i.TXT"; done)
+  status=0
+  (cd "$dir/out" && ulimit -f 3 && env -u COMSPEC "$build/kvl" "$deep" >/dev/null 2>&1) 2>/dev/null ||
+    status=$?
+  [[ $status == 1 ]] ||
+    complain "kvl.1: a write past the file-size limit gives the failure screen, but the run ended with $status"
 }
