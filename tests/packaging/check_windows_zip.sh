@@ -48,6 +48,18 @@ grep -qF "kvlcmd.exe     the small DOS-style interpreter" "$scratch/$folder/READ
 for text in try.sh apt-get '```' --help; do
   if grep -qF -- "$text" "$scratch/$folder/README.txt"; then fail "README.txt tells of $text"; fi
 done
+# What the texts say the folder holds is what it holds: README.txt's table
+# and the manual's THE PACKAGE.
+for name in $(sed -n '/^What is in this folder/,/^Both programs/s/^    \([A-Za-z.]*\)  .*/\1/p' \
+                "$scratch/$folder/README.txt"); do
+  [[ -f $scratch/$folder/$name ]] || fail "README.txt names $name, which the zip lacks"
+done
+for name in $(sed -n '/^THE PACKAGE/,/^SEE ALSO/p' "$scratch/$folder/kvl.txt" |
+              grep -o '[A-Za-z]*\.\(txt\|exe\|md\)' | sort -u); do
+  [[ -f $scratch/$folder/$name ]] || fail "kvl.txt's THE PACKAGE names $name, which the zip lacks"
+done
+sed -n '/^THE PACKAGE/,/^SEE ALSO/p' "$scratch/$folder/kvl.txt" | tr -d '\r' | tr '\n' ' ' |
+  grep -q "kvl-$version-win64" || fail "kvl.txt's THE PACKAGE does not name the folder $folder"
 grep -q $'^NAME\r$' "$scratch/$folder/kvl.txt" || fail "kvl.txt is not the manual page as text with CR LF"
 if grep -q $'\b' "$scratch/$folder/kvl.txt" "$scratch/$folder/kvlcmd.txt"; then
   fail "the manual pages hold overstrikes"
