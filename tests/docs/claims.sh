@@ -32,6 +32,8 @@ check_reason_lines() {
       env -u COMSPEC "$2/kvl" "$3" >/dev/null 2>>"$4" || true' doc-test "$scratch/tmpfs" "$build" \
       "$scratch/full" "$seen" 2>/dev/null || true
   fi
+  # Lines only KVL.COM gives, which the genuine-DOS tests pin (msdos.Launched).
+  printf '%s\n' "kvl: Permission denied (0000:0109)" >>"$seen"
   local doc quoted
   for doc in "${user_docs[@]}"; do
     while IFS= read -r quoted; do
