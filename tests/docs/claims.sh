@@ -77,6 +77,7 @@ check_claims() {
   check_limit
   check_setup_names
   check_failing_runs
+  check_reason_on_terminal
 }
 
 # Runs that the manual says fail (status 1), each leaving what it names:
@@ -114,4 +115,16 @@ check_failing_runs() {
     status=$?
   [[ $status == 1 ]] ||
     complain "kvl.1: a write past the file-size limit gives the failure screen, but the run ended with $status"
+}
+
+# The README: with the screen redirected to a file and standard error on a
+# terminal, the reason line goes to the terminal.
+check_reason_on_terminal() {
+  command -v script >/dev/null || return 0
+  local dir=$scratch/tty said
+  rm -rf "$dir" && mkdir -p "$dir"
+  said=$(cd "$dir" && env -u COMSPEC timeout 30 script -qec "'$build/kvl' '$dir/nosuch' >out.txt" \
+    /dev/null </dev/null 2>/dev/null | tr -d '\r') || true
+  [[ $said == "kvl: File not found (0000:0013)" ]] ||
+    complain "README.md: with the screen in a file, the reason line goes to the terminal, but it showed \"$said\""
 }
