@@ -42,7 +42,9 @@ examples=0
 # part of the complaint it makes, "#" lines aside. Such a complaint is
 # shown as PENDING and does not fail; a pending text that no complaint
 # matches fails, so that the line goes once the claim holds.
-mapfile -t pending < <(grep -v '^#' "$top/tests/docs/pending.txt" | grep .)
+# A line for the Windows test begins with "windows: ".
+mapfile -t pending < <(grep -v '^#' "$top/tests/docs/pending.txt" | grep . |
+  if [[ ${2:-posix} == windows ]]; then sed -n 's/^windows: //p'; else grep -v '^windows: '; fi)
 declare -A pending_seen=()
 
 complain() {
@@ -428,7 +430,7 @@ case $mode in
     ;;
 esac
 for text in "${pending[@]}"; do
-  [[ $mode != posix || -n ${pending_seen[$text]:-} ]] ||
+  [[ -n ${pending_seen[$text]:-} ]] ||
     complain "this claim now holds: take \"$text\" out of tests/docs/pending.txt"
 done
 

@@ -20,8 +20,24 @@ check_reason_lines() {
   reason_of 'ln -s elsewhere DIRS.KVL' files
   reason_of 'mkfifo DIRS.KVL' files
   reason_of : 'files"'
+  # An interpreter that writes a whole listing and ends with status 1.
+  printf '#!/bin/sh\n"%s" "$@"\nexit 1\n' "$build/kvlcmd" >"$scratch/lister"
+  chmod +x "$scratch/lister"
+  reason_of 'export COMSPEC='"$scratch/lister" files
+  reason_of 'echo precious >victim && ln victim DIRS.KVL' files
+  reason_of 'mkdir gone && cd gone && rmdir ../gone' "$scratch/r/files"
   # A full disk: a tmpfs of one page in a mount namespace, where one can be had.
   if unshare -m true 2>/dev/null; then
+    # An interpreter that writes its listing and fills the rest of the drive.
+    printf '#!/bin/sh\n"%s" "$@"\nhead -c 1000000 /dev/zero >pad 2>/dev/null\nexit 0\n' \
+      "$build/kvlcmd" >"$scratch/filler"
+    chmod +x "$scratch/filler"
+    mkdir -p "$scratch/tmpfs2"
+    unshare -m bash -c 'set -e
+      mount -t tmpfs -o size=64k tmpfs "$1"
+      cd "$1"
+      COMSPEC=$2 "$3/kvl" "$4" >/dev/null 2>>"$5" || true' doc-test "$scratch/tmpfs2" \
+      "$scratch/filler" "$build" "$scratch/full" "$seen" 2>/dev/null || true
     rm -rf "$scratch/full" && mkdir -p "$scratch/full"
     for i in $(seq 1 60); do : >"$scratch/full/F$i.TXT"; done
     mkdir -p "$scratch/tmpfs"
@@ -32,8 +48,9 @@ check_reason_lines() {
       env -u COMSPEC "$2/kvl" "$3" >/dev/null 2>>"$4" || true' doc-test "$scratch/tmpfs" "$build" \
       "$scratch/full" "$seen" 2>/dev/null || true
   fi
-  # Lines only KVL.COM gives, which the genuine-DOS tests pin (msdos.Launched).
-  printf '%s\n' "kvl: Permission denied (0000:0109)" >>"$seen"
+  # Lines only KVL.COM gives, which the genuine-DOS tests pin (msdos.Launched),
+  # and kvl.exe's, which docs.Windows compares.
+  printf '%s\n' "kvl: Permission denied (0000:0109)" "kvl: Invalid path (0000:0188)" >>"$seen"
   local doc quoted
   for doc in "${user_docs[@]}"; do
     while IFS= read -r quoted; do
@@ -54,7 +71,12 @@ check_limit() {
   rm -rf "$scratch/many" && mkdir -p "$scratch/many/files" "$scratch/many/out"
   (cd "$scratch/many/files" && for i in $(seq 1000 2199); do : >"F$i.TXT"; done)
   (cd "$scratch/many/out" && env -u COMSPEC "$build/kvl" ../files >/dev/null 2>&1) || status=$?
+  (cd "$scratch/many/out" && env -u COMSPEC "$build/kvl" ../files >/dev/null 2>why.txt) || true
   lines=$(wc -l <"$scratch/many/out/DIRS.KVL")
+  local line
+  line=$(tr '\n' ' ' <"$top/README.md" | grep -o '`kvl: the list holds[^`]*`' | tr -d '`') || true
+  [[ -n $line && $(cat "$scratch/many/out/why.txt") == "$line" ]] ||
+    complain "README.md: a list the limit cut gives the reason line \"$line\", the run wrote \"$(cat "$scratch/many/out/why.txt")\""
   [[ $lines == "$said" ]] || complain "README.md: 1,200 TXT files give $said lines, the run wrote $lines"
   local table=0
   grep -q '^| 3 |' "$top/README.md" && table=3
