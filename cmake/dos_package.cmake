@@ -2,8 +2,9 @@
 # package layout, 8.3 names only:
 #   APPINFO\KVL.LSM   the LSM entry (Begin3 ... End)
 #   BIN\KVL.COM       the program
-#   DOC\KVL\README.TXT, KVL.TXT and LICENSE.TXT: a README for a DOS user, the
-#                     manual page and the licence, as CP437 text with CR LF
+#   DOC\KVL\README.TXT, KVL.TXT, CHANGES.TXT and LICENSE.TXT: a README for a
+#                     DOS user, the manual page, the changelog and the
+#                     licence, as CP437 text with CR LF
 # The texts are made at configure time, as the Windows package's pages are:
 # their sources only change through configure_file or a new configure.
 find_program(KVL_MANDOC mandoc REQUIRED)
@@ -32,6 +33,8 @@ set(KVL_VERSION ${PROJECT_VERSION})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.dos.txt ${PROJECT_BINARY_DIR}/README.dos.txt
                @ONLY)
 file(READ ${PROJECT_BINARY_DIR}/README.dos.txt readme)
+# The documents test's marker lines are for the test only.
+string(REGEX REPLACE "\n#doc-test:[^\n]*" "" readme "${readme}")
 kvl_dos_text("${readme}" ${KVL_DOS_STAGE}/DOC/KVL/README.TXT)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
@@ -51,33 +54,14 @@ endif()
 kvl_dos_text("${page}" ${KVL_DOS_STAGE}/DOC/KVL/KVL.TXT)
 
 # The entry's date is the release's, so that the same sources make the same
-# zip: SOURCE_DATE_EPOCH when it is set, else the date of the changelog's
-# newest entry (" -- name <mail>  Wed, 23 Dec 2026 12:00:00 +0000").
+# zip: SOURCE_DATE_EPOCH when it is set, else the date of the newest entry of
+# CHANGES.md, whose text the package carries as DOC\KVL\CHANGES.TXT.
+include(${PROJECT_SOURCE_DIR}/cmake/changes.cmake)
+kvl_dos_text("${KVL_CHANGES_PLAIN}" ${KVL_DOS_STAGE}/DOC/KVL/CHANGES.TXT)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   string(TIMESTAMP KVL_DOS_DATE "%Y-%m-%d" UTC)
 else()
-  set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-  file(STRINGS ${changelog} trailer REGEX "^ -- " LIMIT_COUNT 1)
-  if(NOT trailer MATCHES ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-    message(FATAL_ERROR "packaging/changelog's newest entry has no date: \"${trailer}\"")
-  endif()
-  set(day ${CMAKE_MATCH_1})
-  set(year ${CMAKE_MATCH_3})
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(FIND months ${CMAKE_MATCH_2} month)
-  if(month LESS 0)
-    message(FATAL_ERROR "packaging/changelog's newest entry has no month: \"${trailer}\"")
-  endif()
-  math(EXPR month "${month} + 1")
-  string(LENGTH "${day}" length)
-  if(length EQUAL 1)
-    set(day 0${day})
-  endif()
-  if(month LESS 10)
-    set(month 0${month})
-  endif()
-  set(KVL_DOS_DATE ${year}-${month}-${day})
+  set(KVL_DOS_DATE ${KVL_CHANGES_DATE})
 endif()
 kvl_dos_text("Begin3
 Title:          KVL
@@ -100,5 +84,6 @@ add_custom_command(OUTPUT ${KVL_DOS_ZIP}
   WORKING_DIRECTORY ${KVL_DOS_STAGE}
   DEPENDS kvl ${KVL_DOS_STAGE}/APPINFO/KVL.LSM ${KVL_DOS_STAGE}/DOC/KVL/README.TXT
           ${KVL_DOS_STAGE}/DOC/KVL/KVL.TXT ${KVL_DOS_STAGE}/DOC/KVL/LICENSE.TXT
+          ${KVL_DOS_STAGE}/DOC/KVL/CHANGES.TXT
   VERBATIM)
 add_custom_target(kvl_dos_package ALL DEPENDS ${KVL_DOS_ZIP})

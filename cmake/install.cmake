@@ -38,31 +38,26 @@ foreach(page kvl.1 kvlcmd.1)
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# The changelog's newest entry must name the version being built: a release
-# that bumps one and not the other fails here rather than in the package.
-set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+# The changelog, made from CHANGES.md (cmake/changes.cmake). A version
+# without a Debian revision makes this a native package, whose changelog is
+# changelog.gz.
+include(${PROJECT_SOURCE_DIR}/cmake/changes.cmake)
+file(WRITE ${PROJECT_BINARY_DIR}/changelog "${KVL_CHANGES_DEBIAN}")
+kvl_gzip(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${changelog} ${PROJECT_SOURCE_DIR}/packaging/copyright)
-file(STRINGS ${changelog} newest LIMIT_COUNT 1)
-if(NOT newest MATCHES "^kvl \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog begins with \"${newest}\", "
-                      "not an entry for kvl ${PROJECT_VERSION}")
-endif()
-# A version without a Debian revision makes this a native package, whose
-# changelog is changelog.gz.
-kvl_gzip(${changelog} ${PROJECT_BINARY_DIR}/changelog.gz)
+             ${PROJECT_SOURCE_DIR}/packaging/copyright)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
               ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvl)
-# What the package is and where its manuals are, for /usr/share/doc/kvl.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.debian
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvl RENAME README)
 
-# A statically linked program is a fault to lintian unless the package says
-# it is meant: kvlcmd is, for its start (see host_posix.cmake).
+# Only the Debian package carries its README (it speaks of dpkg and of
+# /usr/share/doc) and the lintian overrides (a statically linked program is
+# a fault to lintian unless the package says it is meant: kvlcmd is, for its
+# start, see host_posix.cmake): cmake/package_directories.cmake adds them to
+# the staged package, so that cmake --install puts neither under its prefix.
+set(CPACK_KVL_DEBIAN_README ${PROJECT_SOURCE_DIR}/packaging/README.debian)
 if(KVL_STATIC_INTERPRETER)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kvl)
+  set(CPACK_KVL_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
 endif()
 
 # Debian package: `cpack -G DEB` in the build directory.

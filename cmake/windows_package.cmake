@@ -1,6 +1,7 @@
 # The Windows package: `cpack -G ZIP` in the windows build gives
 # kvl-<version>-win64.zip, one folder with both programs, a README for a
-# Windows user, the licence and the manual pages, all text with CR LF.
+# Windows user, the licence, the changelog and the manual pages, all text
+# with CR LF.
 # kvl.exe finds kvlcmd.exe beside itself, so the folder is installed by
 # unzipping it and putting it on PATH.
 
@@ -11,6 +12,8 @@ function(kvl_windows_text source output)
   set(KVL_VERSION ${PROJECT_VERSION})
   configure_file(${source} ${output}.lf @ONLY)
   file(READ ${output}.lf text)
+  # The documents test's marker lines are for the test only.
+  string(REGEX REPLACE "\n#doc-test:[^\n]*" "" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${output} "${text}")
   install(FILES ${output} DESTINATION .)
@@ -18,6 +21,11 @@ endfunction()
 kvl_windows_text(${PROJECT_SOURCE_DIR}/packaging/README.windows.txt
                  ${PROJECT_BINARY_DIR}/package-text/README.txt)
 kvl_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/package-text/LICENSE.txt)
+# The changelog, CHANGES.md as plain text (cmake/changes.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/changes.cmake)
+file(WRITE ${PROJECT_BINARY_DIR}/package-text/CHANGES.md.txt "${KVL_CHANGES_PLAIN}")
+kvl_windows_text(${PROJECT_BINARY_DIR}/package-text/CHANGES.md.txt
+                 ${PROJECT_BINARY_DIR}/package-text/CHANGES.txt)
 
 # The pages as plain text with CR LF, for any Windows editor: rendered here,
 # at configure time, as the Debian build compresses its pages (the sources

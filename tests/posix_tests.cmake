@@ -55,3 +55,9 @@ add_subdirectory(dosbox/driver)
 add_subdirectory(msdos/driver)
 add_custom_target(dos_test_drivers)
 add_dependencies(dos_test_drivers dosbox_tests msdos_tests)
+
+# The user's documents: their examples run and their claims tried against
+# the programs of this build (tests/docs/check_docs.sh).
+add_test(NAME docs.Posix COMMAND bash ${PROJECT_SOURCE_DIR}/tests/docs/check_docs.sh
+                                 ${PROJECT_BINARY_DIR})
+set_tests_properties(docs.Posix PROPERTIES TIMEOUT 120)

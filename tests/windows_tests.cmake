@@ -42,3 +42,9 @@ set_tests_properties(WineConsole.screens PROPERTIES
   ENVIRONMENT "KVL_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR};KVL_WINDOWS_KVL=$<TARGET_FILE:kvl>;KVL_WINDOWS_LAUNCHER=$<TARGET_FILE:launcher>;KVL_WINDOWS_LISTER=$<TARGET_FILE:lister>"
   # A skip (the variables not passed) must not pass for a check.
   SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+
+# The Windows user's documents: the examples of README.txt and of the
+# manuals' Windows text run by cmd.exe under wine (tests/docs/check_docs.sh).
+add_test(NAME docs.Windows COMMAND bash ${PROJECT_SOURCE_DIR}/tests/docs/check_docs.sh
+                                   ${PROJECT_BINARY_DIR} windows)
+set_tests_properties(docs.Windows PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300)

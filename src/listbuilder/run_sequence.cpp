@@ -60,6 +60,11 @@ int run(System& system, Console& console, std::string_view command_tail) {
   const std::string target = form_target_path(command_tail);
   std::unique_ptr<Lock> lock;  // released after the end step, files closed
   RunFiles files;
+  // Before anything is drawn: the version is one line, and no file is touched.
+  if (is_version_request(target)) {
+    system.write_output(version_line());
+    return kExitHelp;  // a request answered, as for help
+  }
   console.clear();
   // Set inside the trap, read after it: kept out of registers.
   volatile int status = kExitFailed;

@@ -131,6 +131,21 @@ TEST_F(Fixture, HelpScreen) {
   }
 }
 
+// "--version" prints the version on one line, status 0: no screen, no file
+// touched; "--versions" is a path.
+TEST_F(Fixture, VersionRequest) {
+  work.write("DIRS.KVL", "earlier");
+  for (const char* option : {"--version", "--Version"}) {
+    Outcome out = kvl({option});
+    EXPECT_EQ(out.status, 0) << option;
+    EXPECT_TRUE(std::regex_match(out.output, std::regex("kvl [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << out.output;
+    EXPECT_EQ(work.read("DIRS.KVL"), "earlier");
+    EXPECT_FALSE(work.exists("DIRS.LST"));
+  }
+  EXPECT_EQ(kvl({"--versions"}).status, 1);
+}
+
 // A drive alone lists its current directory, and the lines name the files
 // there: "C:A.ZIP", not "C:\A.ZIP" in the root.
 TEST_F(Fixture, BareDriveNamesItsCurrentDirectory) {

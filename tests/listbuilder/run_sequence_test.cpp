@@ -10,6 +10,7 @@
 
 #include "listbuilder/failure_trap.h"
 #include "platform/exit_status.h"
+#include "platform/help_request.h"
 #include "support/expected_text.h"
 #include "support/fake_system.h"
 #include "support/test_console.h"
@@ -129,6 +130,25 @@ TEST(RunSequence, HelpScreen) {
     EXPECT_FALSE(m.has("DIRS.LST"));
     EXPECT_TRUE(m.system.started.empty());
   }
+}
+
+// Where the host takes a version request, the run prints one line and
+// nothing else: no screen, nothing started, no file touched.
+TEST(RunSequence, VersionRequest) {
+  if (!is_version_request("--VERSION")) GTEST_SKIP() << "this host takes no version request";
+  for (const std::string tail : {"--version", "  --VERSION"}) {
+    Machine m;
+    m.system.files["DIRS.KVL"] = "earlier";
+    EXPECT_EQ(m.run(tail), 0) << tail;
+    EXPECT_EQ(m.system.output, version_line()) << tail;
+    EXPECT_EQ(m.system.files["DIRS.KVL"], "earlier");
+    EXPECT_FALSE(m.has("DIRS.LST"));
+    EXPECT_TRUE(m.system.started.empty());
+  }
+  // Anything more is a path.
+  Machine m;
+  EXPECT_EQ(m.run("--version x"), 1);
+  EXPECT_NE(m.system.output, version_line());
 }
 
 // Whatever a step throws, a Failure or not, the run ends on the failure

@@ -132,14 +132,45 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   fail "cmake --install failed: $(tail -n 5 "$scratch/install.log")"
 installed_files=(bin/kvl bin/kvlcmd share/man/man1/kvl.1.gz share/man/man1/kvlcmd.1.gz
-                 share/doc/kvl/changelog.gz share/doc/kvl/copyright share/doc/kvl/README)
+                 share/doc/kvl/changelog.gz share/doc/kvl/copyright)
+# What only the Debian package carries: its README speaks of dpkg and
+# /usr/share/doc, and lintian's overrides mean nothing under a prefix.
+package_files=(share/doc/kvl/README share/lintian/overrides/kvl)
 for f in "${installed_files[@]}"; do
   [[ -f $prefix/$f ]] || fail "the install lacks $f"
+done
+for f in "${package_files[@]}"; do
+  [[ ! -e $prefix/$f ]] || fail "cmake --install puts the package's own $f under its prefix"
 done
 grep -q "^License: Expat" "$prefix/share/doc/kvl/copyright" &&
   grep -q "Permission is hereby granted" "$prefix/share/doc/kvl/copyright" ||
   fail "copyright does not give the MIT (Expat) licence"
-grep -q "kvl(1)" "$prefix/share/doc/kvl/README" || fail "the package README does not name the manuals"
+
+# The changelog is CHANGES.md's: an entry for each of its versions, newest
+# (this version) first, no line over 80 columns.
+step="changelog"
+gzip -dc "$prefix/share/doc/kvl/changelog.gz" >"$scratch/changelog"
+[[ $(head -n 1 "$scratch/changelog") == "kvl ($version) unstable; urgency=medium" ]] ||
+  fail "changelog.gz begins with: $(head -n 1 "$scratch/changelog")"
+[[ $(sed -n 's/^## \([0-9.]*\) .*/\1/p' "$source_dir/CHANGES.md") == \
+   $(sed -n 's/^kvl (\([0-9.]*\)).*/\1/p' "$scratch/changelog") ]] ||
+  fail "changelog.gz's versions are not CHANGES.md's"
+if awk 'length > 80 { exit 1 }' "$scratch/changelog"; then :; else
+  fail "changelog.gz has a line over 80 columns"
+fi
+if grep -q '^- \|^#' "$scratch/changelog"; then fail "changelog.gz holds Markdown"; fi
+
+# The README's uninstall: the files of the manifest, then kvl's own doc
+# directory; nothing of kvl is left, no file and no empty directory but
+# those a prefix has anyway.
+step="uninstall"
+cp -r "$prefix" "$scratch/uninstalled"
+sed "s|^$prefix/|$scratch/uninstalled/|" "$build/install_manifest.txt" >"$scratch/manifest"
+xargs rm -f <"$scratch/manifest"
+rmdir "$scratch/uninstalled/share/doc/kvl" || fail "the uninstall leaves files in share/doc/kvl"
+left=$(cd "$scratch/uninstalled" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+[[ $left == "./bin ./share ./share/doc ./share/man ./share/man/man1 " ]] ||
+  fail "the uninstall leaves: $left"
 
 step="manual pages"
 check_page "$prefix/share/man/man1/kvl.1.gz"
@@ -181,9 +212,10 @@ complaints=$(grep -E '^[EW]: ' "$scratch/lintian.txt" || true)
 step="packaged kvl"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
-for f in "${installed_files[@]}"; do
+for f in "${installed_files[@]}" "${package_files[@]}"; do
   [[ -f $root/usr/$f ]] || fail "the package lacks /usr/$f"
 done
+grep -q "kvl(1)" "$root/usr/share/doc/kvl/README" || fail "the package README does not name the manuals"
 check_run "$root/usr/bin/kvl" packaged
 
 passed=1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Windows package of a built windows tree: cpack's ZIP holds one
 # folder with kvl.exe, kvlcmd.exe, a README for Windows users, the licence
-# and the manual pages, all text with CR LF, and the programs unzipped from
+# the changelog and the manual pages, all text with CR LF, and the programs unzipped from
 # it work under wine on their own.
 #
 #   tests/packaging/check_windows_zip.sh BUILD_DIR
@@ -29,21 +29,37 @@ zip=$build/$folder.zip
 [[ -f $zip ]] || fail "no $folder.zip"
 
 listed=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
-expected="$folder/LICENSE.txt $folder/README.txt $folder/kvl.exe $folder/kvl.txt $folder/kvlcmd.exe $folder/kvlcmd.txt "
+expected="$folder/CHANGES.txt $folder/LICENSE.txt $folder/README.txt $folder/kvl.exe $folder/kvl.txt $folder/kvlcmd.exe $folder/kvlcmd.txt "
 [[ $listed == "$expected" ]] || fail "the zip holds: $listed"
 
 scratch=$(mktemp -d)
 unzip -q "$zip" -d "$scratch"
-for text in README.txt LICENSE.txt kvl.txt kvlcmd.txt; do
+for text in README.txt LICENSE.txt CHANGES.txt kvl.txt kvlcmd.txt; do
   if grep -qv $'\r$' "$scratch/$folder/$text"; then fail "$text has a line not ended by CR LF"; fi
 done
 grep -q "Permission is hereby granted" "$scratch/$folder/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+# The changelog: CHANGES.md as plain text, its newest entry this version's.
+grep -q "^$version (.*)"$'\r$' "$scratch/$folder/CHANGES.txt" ||
+  fail "CHANGES.txt has no entry for $version"
+if grep -q "^#" "$scratch/$folder/CHANGES.txt"; then fail "CHANGES.txt holds Markdown"; fi
 # The README is a Windows user's: no Linux set-up, no Markdown, no --help.
 grep -qF "kvlcmd.exe     the small DOS-style interpreter" "$scratch/$folder/README.txt" ||
   fail "README.txt does not list the zip's files"
 for text in try.sh apt-get '```' --help; do
   if grep -qF -- "$text" "$scratch/$folder/README.txt"; then fail "README.txt tells of $text"; fi
 done
+# What the texts say the folder holds is what it holds: README.txt's table
+# and the manual's THE PACKAGE.
+for name in $(sed -n '/^What is in this folder/,/^Both programs/s/^    \([A-Za-z.]*\)  .*/\1/p' \
+                "$scratch/$folder/README.txt"); do
+  [[ -f $scratch/$folder/$name ]] || fail "README.txt names $name, which the zip lacks"
+done
+for name in $(sed -n '/^THE PACKAGE/,/^SEE ALSO/p' "$scratch/$folder/kvl.txt" |
+              grep -o '[A-Za-z]*\.\(txt\|exe\|md\)' | sort -u); do
+  [[ -f $scratch/$folder/$name ]] || fail "kvl.txt's THE PACKAGE names $name, which the zip lacks"
+done
+sed -n '/^THE PACKAGE/,/^SEE ALSO/p' "$scratch/$folder/kvl.txt" | tr -d '\r' | tr '\n' ' ' |
+  grep -q "kvl-$version-win64" || fail "kvl.txt's THE PACKAGE does not name the folder $folder"
 grep -q $'^NAME\r$' "$scratch/$folder/kvl.txt" || fail "kvl.txt is not the manual page as text with CR LF"
 if grep -q $'\b' "$scratch/$folder/kvl.txt" "$scratch/$folder/kvlcmd.txt"; then
   fail "the manual pages hold overstrikes"
