@@ -14,7 +14,8 @@ check_reason_lines() {
     local setup=$1
     shift
     rm -rf "$scratch/r" && mkdir -p "$scratch/r/files" && : >"$scratch/r/files/A.ZIP"
-    (cd "$scratch/r" && eval "$setup" && env -u COMSPEC "$build/kvl" "$@" >/dev/null 2>>"$seen") || true
+    (cd "$scratch/r" && eval "$setup" &&
+      env -u COMSPEC ${interpreter:+COMSPEC="$interpreter"} "$build/kvl" "$@" >/dev/null 2>>"$seen") || true
   }
   reason_of : "$scratch/r/nosuch"
   reason_of 'ln -s elsewhere DIRS.KVL' files
@@ -23,7 +24,7 @@ check_reason_lines() {
   # An interpreter that writes a whole listing and ends with status 1.
   printf '#!/bin/sh\n"%s" "$@"\nexit 1\n' "$build/kvlcmd" >"$scratch/lister"
   chmod +x "$scratch/lister"
-  reason_of 'export COMSPEC='"$scratch/lister" files
+  reason_of 'interpreter='"$scratch/lister" files
   reason_of 'echo precious >victim && ln victim DIRS.KVL' files
   reason_of 'mkdir gone && cd gone && rmdir ../gone' "$scratch/r/files"
   # A full disk: a tmpfs of one page in a mount namespace, where one can be had.
