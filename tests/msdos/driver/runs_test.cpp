@@ -86,8 +86,8 @@ TEST_F(Runs, ADirectoryOfMoreEntriesThanAPassReads) {
   EXPECT_EQ(status_in(session, "BIG.ST"), "0");
   EXPECT_EQ(session.read("WORK\\DIRS.KVL"), expected.list_file);
   // The heading lines (an empty one before and after) and the "." and
-  // ".." lines take 7 of the 1,000.
-  EXPECT_EQ(sorted_lines(expected.list_file).size(), 993u);
+  // ".." lines take 7 of the 1,000 (FreeDOS's heading has a line less).
+  EXPECT_EQ(sorted_lines(expected.list_file).size(), MsdosSession::freedos() ? 994u : 993u);
 }
 
 }  // namespace
