@@ -13,6 +13,7 @@ kvl_test_program(e2e RUNS_KVL
   SOURCES
     e2e/failures_e2e_test.cpp
     e2e/kvl_e2e_test.cpp
+    e2e/listing_end_e2e_test.cpp
     e2e/run_files_e2e_test.cpp)
 
 find_package(PkgConfig)
@@ -31,6 +32,7 @@ if(VTERM_FOUND)
     SOURCES
       terminal/harness_test.cpp
       terminal/keyboard_test.cpp
+      terminal/reason_line_test.cpp
       terminal/screens_test.cpp
       terminal/signals_test.cpp
     LIBRARIES kvl_terminal_harness)

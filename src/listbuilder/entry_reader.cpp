@@ -113,17 +113,24 @@ int EntryReader::refill() {
 }
 
 ListingEntry EntryReader::read_entry() {
+  ListingEntry entry;
+  if (!read_entry_if_any(entry))
+    raise_failure(FailureKind::ReadPastEnd, RaisePosition::EntryReadPastEnd);
+  return entry;
+}
+
+bool EntryReader::read_entry_if_any(ListingEntry& entry) {
   while (peek() == kBlank) advance();
   int first = peek();
-  if (first < 0) raise_failure(FailureKind::ReadPastEnd, RaisePosition::EntryReadPastEnd);
-  ListingEntry entry;
+  if (first < 0) return false;
+  entry.clear();
   if (first == kQuote) {
     advance();
     read_quoted(entry);
   } else if (!read_plain(entry)) {
     read_unquoted(entry);
   }
-  return entry;
+  return true;
 }
 
 bool EntryReader::read_plain(ListingEntry& entry) {

@@ -57,6 +57,8 @@ class EntryReader {
   // Reads the next entry; raises when nothing but blanks is left before the
   // end of data.
   ListingEntry read_entry();
+  // The same, false where read_entry would raise.
+  bool read_entry_if_any(ListingEntry& entry);
   // True when no byte is left before the end of data; consumes nothing.
   bool at_end() { return peek() < 0; }
 

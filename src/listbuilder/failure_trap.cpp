@@ -100,13 +100,18 @@ int enter_failure_trap(System& system, Console& console, RunFiles& files,
                        std::string_view target_path, const Failure& failure) {
   SpentRun spent(system);
   spent.run([&] { show_failure_screen(console, target_path); });
-  // Standard error that is not the screen (a file, a pipe) learns why.
-  if (!system.is_terminal(2)) {
+  // Standard error that is not the screen (a file, a pipe, the terminal
+  // when the screen went to a file) learns why.
+  if (!system.error_on_output_terminal()) {
     FailureMessage reason;
     form_reason(failure, reason);
     system.write_error_line(reason.text());
   }
   return finish_spent_run(system, console, files, spent, kExitFailed);
+}
+
+void tell_limit_left_out(System& system) {
+  if (!system.error_on_output_terminal()) system.write_error_line(kLimitLeftOutReason);
 }
 
 int end_step(System& system, Console& console, RunFiles& files, int status) {

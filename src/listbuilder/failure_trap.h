@@ -17,9 +17,17 @@
 namespace kvl {
 
 // The trap's own steps: the failure screen, the reason on a standard error
-// that is not a terminal, then the end step. Returns the status.
+// that is not the terminal showing the screen, then the end step. Returns
+// the status.
 int enter_failure_trap(System& system, Console& console, RunFiles& files,
                        std::string_view target_path, const Failure& failure);
+
+inline constexpr std::string_view kLimitLeftOutReason =
+    "kvl: the list holds the first 1000 entries of the listing";
+
+// Status 3's reason, on a standard error that is not the screen, as a
+// failure's.
+void tell_limit_left_out(System& system);
 
 // The end step: resets the terminal, closes every open file. Returns
 // `status`, or the failed status when a last-resort message was written.

@@ -29,9 +29,22 @@ std::string_view file_name_of(std::string_view path) {
 
 // A listing kept by an earlier, failed run must never be read as this
 // run's, whatever the interpreter then writes; none there is no failure.
+// One the delete leaves (hidden, system: DOS's delete skips those) would
+// be read as this run's when the interpreter can't replace it.
 void delete_earlier_listing(System& system) {
   std::optional<Failure> failure = system.try_delete_file(kListingFileName);
   if (failure && failure->kind() != FailureKind::FileNotFound) raise_failure(*failure);
+  if (system.run_file_exists(kListingFileName))
+    raise_failure(FailureKind::PermissionDenied, RaisePosition::ListingLeftOver);
+}
+
+// A listing cut at the drive's last unit is no whole one, and nothing in
+// it need tell: DOS's interpreters cut a redirected DIR there, some
+// without a word.
+void check_room_left(System& system) {
+  const std::optional<DriveSpace> space = system.current_drive_space();
+  if (space && space->free_bytes < space->unit)
+    raise_failure(FailureKind::DiskFull, RaisePosition::ListingDriveFull);
 }
 
 // Whether "/C <command>" and its CR fit where the host puts the tail.
@@ -91,6 +104,11 @@ void listing_capture(System& system, Console& console, std::string_view target_p
     raise_failure(FailureKind::PathFileAccess, RaisePosition::ListingInterpreterInterrupted);
   if (end == ProgramEnd::LeftRunning)
     raise_failure(FailureKind::PathFileAccess, RaisePosition::ListingInterpreterLeftRunning);
+  // A full drive first: it tells more than the status it gave the
+  // interpreter.
+  check_room_left(system);
+  if (end == ProgramEnd::ExitedWithError)
+    raise_failure(FailureKind::ListingCommandFailed, RaisePosition::ListingInterpreterFailed);
 }
 
 }  // namespace kvl

@@ -1,8 +1,12 @@
 #pragma once
 // The listing capture: the command interpreter runs "DIR <target path>
-// >DIRS.LST" and kvl waits for it. Its exit status is never looked at.
-// A DIRS.LST already there is deleted just before the interpreter starts
-// (a refusal is a failure), so that only this run's listing is read.
+// >DIRS.LST" and kvl waits for it. A DIRS.LST already there is deleted
+// just before the interpreter starts (a refusal, or one still there, is a
+// failure), so that only this run's listing is read. It returns only when
+// the listing is a finished one, as far as the host can tell: the
+// interpreter ended by no signal or key, with status 0 where the host
+// has one, and left its drive at least one allocation unit free. The
+// listing's own lines are never looked at.
 
 #include <string>
 #include <string_view>

@@ -36,7 +36,7 @@ int working_steps(System& system, Console& console, RunFiles& files, std::unique
   // runs would share DIRS.LST and DIRS.KVL.
   lock = system.lock_current_directory();
   listing_capture(system, console, target);
-  run_type_passes(system, console, files, target);
+  const bool left_out = run_type_passes(system, console, files, target);
 
   // Closed while the run still holds it: a failure of the close drops this
   // frame without its destructors on DOS, and the end step lets it go.
@@ -47,6 +47,10 @@ int working_steps(System& system, Console& console, RunFiles& files, std::unique
   // beside it stays.
   system.delete_file(kListingFileName);
   show_completion_message(console);
+  if (left_out) {
+    tell_limit_left_out(system);
+    return kExitLimitLeftOut;
+  }
   return kExitCompleted;
 }
 

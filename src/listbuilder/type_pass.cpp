@@ -19,7 +19,9 @@ void form_path_line(std::string& line, std::string_view target_path, const Listi
 
 namespace {
 
-void run_pass(EntryReader& reader, ListFile& list, std::string_view extension,
+// True when the pass stopped at its last entry with more of the listing
+// left.
+bool run_pass(EntryReader& reader, ListFile& list, std::string_view extension,
               std::string_view target_path, std::string& line) {
   for (int count = 1; count <= kEntriesPerPass; ++count) {
     ListingEntry entry = reader.read_entry();
@@ -27,13 +29,34 @@ void run_pass(EntryReader& reader, ListFile& list, std::string_view extension,
       form_path_line(line, target_path, entry);
       list.append(line);
     }
-    if (reader.at_end()) return;
+    if (reader.at_end()) return false;
   }
+  return true;
+}
+
+// Reads the rest of the listing, writing nothing, for an entry a pass
+// would have taken. Every pass reads the same entries up to its limit, so
+// the rest is the same for all five: one look serves them all. Blanks
+// alone at the end are no failure here; a read error still is.
+bool match_left_out(EntryReader& reader) {
+  ListingEntry entry;
+  while (reader.read_entry_if_any(entry)) {
+    // Byte by byte: a call of memcmp for each of five 3-byte compares
+    // would cost a long listing more than reading it.
+    const std::string_view columns = entry.extension_columns();
+    if (columns.size() != 3) continue;
+    for (const TypePass& pass : kPassTable) {
+      const std::string_view extension = pass.extension;
+      if (columns[0] == extension[0] && columns[1] == extension[1] && columns[2] == extension[2])
+        return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-void run_type_passes(System& system, Console& console, RunFiles& files,
+bool run_type_passes(System& system, Console& console, RunFiles& files,
                      std::string_view target_path) {
   const BufferSizes sizes = system.buffer_sizes();
   files.listing = system.open_for_reading(kListingFileName);
@@ -41,6 +64,8 @@ void run_type_passes(System& system, Console& console, RunFiles& files,
   // One buffer for every path line, and one reader for every pass.
   std::string line;
   EntryReader reader(*files.listing, sizes.listing_read);
+  bool looked_on = false;
+  bool left_out = false;
   for (std::size_t pass = 0; pass < kPassTable.size(); ++pass) {
     if (pass > 0) {
       // Closed while the run holds it: a failure drops this frame without
@@ -51,8 +76,13 @@ void run_type_passes(System& system, Console& console, RunFiles& files,
       reader.start_over(*files.listing);
     }
     show_progress_message(console, kPassTable[pass].progress_message);
-    run_pass(reader, *files.list, kPassTable[pass].extension, target_path, line);
+    if (run_pass(reader, *files.list, kPassTable[pass].extension, target_path, line) &&
+        !looked_on) {
+      looked_on = true;
+      left_out = match_left_out(reader);
+    }
   }
+  return left_out;
 }
 
 }  // namespace kvl

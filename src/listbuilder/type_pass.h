@@ -38,8 +38,10 @@ bool is_bare_drive(std::string_view target_path);
 void form_path_line(std::string& line, std::string_view target_path, const ListingEntry& entry);
 
 // Opens both files into `files` and runs the five passes; returns with both
-// still open.
-void run_type_passes(System& system, Console& console, RunFiles& files,
-                     std::string_view target_path);
+// still open. A pass reads at most kEntriesPerPass entries; true when the
+// listing goes on past them with an entry some pass would have taken: the
+// list holds only what the limit let in.
+[[nodiscard]] bool run_type_passes(System& system, Console& console, RunFiles& files,
+                                   std::string_view target_path);
 
 }  // namespace kvl

@@ -18,6 +18,7 @@ std::string_view failure_text(FailureKind kind) {
     case FailureKind::CommandTooLong: return "Command line too long";
     case FailureKind::NotEnoughMemory: return "Not enough memory";
     case FailureKind::ReadPastEnd: return "Read past end of file";
+    case FailureKind::ListingCommandFailed: return "Listing command failed";
   }
   return "Path/File access error";
 }

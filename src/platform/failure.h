@@ -25,6 +25,9 @@ enum class FailureKind : std::uint8_t {
   CommandTooLong,
   NotEnoughMemory,
   ReadPastEnd,
+  // The interpreter ended with a status that says it did not write the
+  // whole listing (it tells why itself).
+  ListingCommandFailed,
 };
 
 // The standard failure text of a kind, as the last-resort message shows it.

@@ -93,6 +93,14 @@ enum class RaisePosition : std::uint16_t {
   // A host's start of the command interpreter: the process that watches the
   // interpreter's group for the terminal's interrupts can't be started.
   SpawnGroupWatcher = 0x0142,
+  // The listing capture: a DIRS.LST still there after the earlier
+  // listing's delete (hidden, system, one the delete skipped), the
+  // interpreter's status other than 0, its drive left full.
+  ListingLeftOver = 0x0150,
+  ListingInterpreterFailed = 0x0151,
+  ListingDriveFull = 0x0152,
+  // A host's free space of the current directory's drive can't be asked.
+  DriveSpaceError = 0x0153,
 
   // DOS: an interpreter tail whose CR would not fit in the child's PSP.
   SpawnTailTooLong = 0x0200,
@@ -154,6 +162,10 @@ constexpr bool is_registered(RaisePosition position) {
     case RaisePosition::ListingInterpreterInterrupted:
     case RaisePosition::ListingInterpreterLeftRunning:
     case RaisePosition::SpawnGroupWatcher:
+    case RaisePosition::ListingLeftOver:
+    case RaisePosition::ListingInterpreterFailed:
+    case RaisePosition::ListingDriveFull:
+    case RaisePosition::DriveSpaceError:
     case RaisePosition::SpawnTailTooLong:
     case RaisePosition::ListFileClosing:
     case RaisePosition::RetiredPathCheckNoCurrentDirectory: return true;

@@ -80,12 +80,28 @@ struct BufferSizes {
 };
 
 // How a program that was started ended. A program ended by a signal (a
-// host's Ctrl-C end included) has not finished its work; any exit status
-// counts as an end, its value is not looked at. Interrupted: it exited, but
-// Ctrl-C or Ctrl-\ was typed while it ran, whatever it did with the key.
-// LeftRunning: it exited, and what it started was still there (and has been
-// ended): the listing may have been in writing.
-enum class ProgramEnd : std::uint8_t { Exited, EndedBySignal, Interrupted, LeftRunning };
+// host's Ctrl-C end included) has not finished its work. Exited: with
+// status 0, or on a host whose status says nothing (DOS's COMMAND.COM /C).
+// ExitedWithError: with another status, which says it did not finish.
+// Interrupted: it exited, but Ctrl-C or Ctrl-\ was typed while it ran,
+// whatever it did with the key. LeftRunning: it exited, and what it
+// started was still there (and has been ended): the listing may have been
+// in writing.
+enum class ProgramEnd : std::uint8_t {
+  Exited,
+  EndedBySignal,
+  Interrupted,
+  LeftRunning,
+  ExitedWithError,
+};
+
+// The room left on a drive: the bytes free and its allocation unit (a
+// cluster), in bytes. A file grows by whole units: with less than one
+// free, the next write that needs a unit fails.
+struct DriveSpace {
+  std::uint64_t free_bytes = 0;
+  std::uint64_t unit = 0;
+};
 
 // A held lock; destroying it releases the lock.
 class Lock {
@@ -104,9 +120,8 @@ class System {
   virtual std::string own_directory() = 0;
   virtual InterpreterRule interpreter_rule() { return {}; }
   // Starts `program` with `arguments` (argv, argv[0] included) and a copy of
-  // the environment, and waits for it without a time limit. Its exit status
-  // is not looked at, only whether it ended by a signal. Raises when it
-  // can't be started.
+  // the environment, and waits for it without a time limit: how it ended.
+  // Raises when it can't be started.
   virtual ProgramEnd run_program(const std::string& program,
                                  const std::vector<std::string>& arguments) = 0;
 
@@ -123,6 +138,10 @@ class System {
   virtual void find_entries(const SearchPath& path, EntryVisitor& visitor) = 0;
   // Free space of the drive, in bytes, seen from the directory of `path`.
   virtual std::uint64_t free_space(const SearchPath& path) = 0;
+  // The room left on the current directory's drive; nothing where the
+  // host's file system gives no size (it can't be full). Raises when it
+  // can't be asked.
+  virtual std::optional<DriveSpace> current_drive_space() = 0;
   // The volume label of `drive`, when it has one (a POSIX host's drive has
   // none).
   virtual std::optional<std::string> volume_label(char /*drive*/) { return std::nullopt; }
@@ -145,6 +164,10 @@ class System {
   void delete_file(std::string_view name) {
     if (std::optional<Failure> failure = try_delete_file(name)) raise_failure(*failure);
   }
+  // Whether an entry of exactly that name is there, of any kind: hidden,
+  // system, read-only, a directory, a link, one a delete skips. True also
+  // where that can't be told (an error other than "no such entry").
+  virtual bool run_file_exists(std::string_view name) = 0;
   // A file the user named (the redirection of a command line), matched
   // without case as a typed path is: its upper-case spelling, else the
   // first host name in byte order that matches without case, else a new
@@ -163,6 +186,10 @@ class System {
 
   // -- the terminal
   virtual bool is_terminal(int descriptor) = 0;
+  // Whether standard error is the very terminal (console) that standard
+  // output is: the one that shows the screen. A host with one console
+  // has nothing else to tell.
+  virtual bool error_on_output_terminal() { return is_terminal(1) && is_terminal(2); }
   // Writes to standard output; a failed write is lost, the run goes on.
   virtual void write_output(std::string_view bytes) = 0;
   // Writes to standard error, likewise.

@@ -594,11 +594,11 @@ TEST_F(KvlFailures, ShortOfDescriptorsEndsDoneOrOnTheFailureScreen) {
   EXPECT_GT(done, 0);
 }
 
-// A full disk while kvlcmd writes the listing: it leaves none, so the run
-// fails, whatever the earlier DIRS.KVL frees when the passes empty it. A
-// 64 KiB tmpfs as the current directory, a 32 KiB DIRS.KVL from an earlier
-// run and a listing of 1,200 entries (47 KB), at each level of free space
-// short of the listing.
+// A full disk while kvlcmd writes the listing: it leaves none and says so
+// by its status, so the run fails before the passes, and the earlier
+// DIRS.KVL stays as it was. A 64 KiB tmpfs as the current directory, a
+// 32 KiB DIRS.KVL from an earlier run and a listing of 1,200 entries
+// (47 KB), at each level of free space short of the listing.
 TEST_F(KvlFailures, FullDiskWhileTheListingIsWritten) {
   if (!can_mount()) GTEST_SKIP() << "no mount namespace here (needs root and unshare -m)";
   TempDir many;
@@ -621,7 +621,8 @@ TEST_F(KvlFailures, FullDiskWhileTheListingIsWritten) {
     std::string screen = work.read("screen");
     EXPECT_EQ(out.status, 1) << screen;
     EXPECT_TRUE(screen.ends_with(failure_screen(upper_ascii(many.path())))) << screen;
-    EXPECT_EQ(work.read("kept.kvl"), "");
+    EXPECT_EQ(progress_lines_in(screen), 0);
+    EXPECT_TRUE(work.read("kept.kvl") == std::string(32768, '\0')) << "the earlier list changed";
     EXPECT_EQ(work.read("kept.lst"), "");
   }
 }

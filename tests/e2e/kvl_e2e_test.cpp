@@ -203,8 +203,7 @@ TEST_F(Fixture, InterpreterFromComspec) {
       "printf 'NEWS     TXT    12,288 05-17-94\\r\\n\"Q Z,IP\"\\r\\nABC ZIP\\r\\n"
       "ABCDEFGHITXT\\r\\nlow      zip\\r\\nA\\nB\\nC      GIF\\r\\nE        ARJ\\032X       "
       " ARJ\\r\\n'"
-      " > DIRS.LST\n"
-      "exit 7\n");
+      " > DIRS.LST\n");
   Outcome out = kvl({data.path()}, {"PATH=/usr/bin:/bin", "COMSPEC=" + (work / "lister")});
   EXPECT_EQ(out.status, 0) << out.output;
   EXPECT_EQ(work.read("args"), "DIR " + target() + " >DIRS.LST");

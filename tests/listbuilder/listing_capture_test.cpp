@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "platform/failure.h"
 #include "support/fake_system.h"
 #include "support/test_console.h"
@@ -181,6 +184,75 @@ TEST(ListingCapture, AnInterpreterStoppedOrInterruptedOrLeftRunningIsAFailure) {
       EXPECT_EQ(failure.position(), c.position);
     }
     EXPECT_EQ(system.started.size(), 1u);
+  }
+}
+
+// Every sign a host gives that the listing is not this run's finished one
+// fails the capture, so that the passes never empty the earlier list for
+// it. A full drive tells more than the status it gave the interpreter; a
+// signal or a key tells more than either.
+TEST(ListingCapture, OnlyAFinishedListingIsLeftForThePasses) {
+  const DriveSpace full{4095, 4096};
+  const struct {
+    const char* name;
+    std::function<void(FakeSystem&)> arrange;
+    std::optional<RaisePosition> position;  // nothing: the capture returns
+    FailureKind kind;
+    std::size_t started;
+  } cases[] = {
+      {"listing_the_delete_skips",
+       [](FakeSystem& s) {
+         s.files["DIRS.LST"] = "an earlier run's, hidden";
+         s.undeletable = {"DIRS.LST"};
+       },
+       RaisePosition::ListingLeftOver, FailureKind::PermissionDenied, 0},
+      {"status_other_than_0", [](FakeSystem& s) { s.program_end = ProgramEnd::ExitedWithError; },
+       RaisePosition::ListingInterpreterFailed, FailureKind::ListingCommandFailed, 1},
+      {"drive_left_with_less_than_a_unit", [&](FakeSystem& s) { s.drive_space = full; },
+       RaisePosition::ListingDriveFull, FailureKind::DiskFull, 1},
+      {"full_drive_and_a_status",
+       [&](FakeSystem& s) {
+         s.drive_space = full;
+         s.program_end = ProgramEnd::ExitedWithError;
+       },
+       RaisePosition::ListingDriveFull, FailureKind::DiskFull, 1},
+      {"full_drive_after_a_signal",
+       [&](FakeSystem& s) {
+         s.drive_space = full;
+         s.program_end = ProgramEnd::EndedBySignal;
+       },
+       RaisePosition::ListingInterpreterKilled, FailureKind::PathFileAccess, 1},
+      {"drive_space_cannot_be_asked",
+       [](FakeSystem& s) { s.fail(FakeOp::DriveSpace, FailureKind::DeviceIoError); },
+       fake_position::kDriveSpace, FailureKind::DeviceIoError, 1},
+      // No failure: one unit left; a file system of no size; a case twin
+      // of the listing, a user's file, beside none.
+      {"one_unit_left",
+       [](FakeSystem& s) {
+         s.drive_space = DriveSpace{4096, 4096};
+       },
+       std::nullopt, FailureKind::DiskFull, 1},
+      {"drive_of_no_size", [](FakeSystem& s) { s.drive_space = std::nullopt; }, std::nullopt,
+       FailureKind::DiskFull, 1},
+      {"case_twin_left", [](FakeSystem& s) { s.files["dirs.lst"] = "the user's"; }, std::nullopt,
+       FailureKind::DiskFull, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem system;
+    c.arrange(system);
+    Console console = make_test_console(system);
+    std::optional<Failure> failure;
+    try {
+      listing_capture(system, console, "C:\\X");
+    } catch (const Failure& raised) {
+      failure = raised;
+    }
+    EXPECT_EQ(system.started.size(), c.started);
+    ASSERT_EQ(failure.has_value(), c.position.has_value());
+    if (!failure) continue;
+    EXPECT_EQ(failure->position(), *c.position);
+    EXPECT_EQ(failure->kind(), c.kind);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "listbuilder/failure_trap.h"
 #include "platform/exit_status.h"
 #include "support/expected_text.h"
 #include "support/fake_system.h"
@@ -372,6 +373,31 @@ INSTANTIATE_TEST_SUITE_P(
             kListFile, true, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The listing is not this run's finished one: the failure comes before the
+// passes, and the earlier list stays as it was.
+INSTANTIATE_TEST_SUITE_P(
+    UnfinishedListings, RunFailureTest,
+    ::testing::Values(FailureCase{"listing_the_delete_skips", "C:\\PCB\\PCBUTIL",
+                                  [](Machine& m) {
+                                    m.system.files["DIRS.LST"] = "hidden, of another directory";
+                                    m.system.undeletable = {"DIRS.LST"};
+                                    m.system.files["DIRS.KVL"] = "precious";
+                                  },
+                                  "precious", true, 0},
+                      FailureCase{"interpreter_status_other_than_0", "C:\\PCB\\PCBUTIL",
+                                  [](Machine& m) {
+                                    m.system.program_end = ProgramEnd::ExitedWithError;
+                                    m.system.files["DIRS.KVL"] = "precious";
+                                  },
+                                  "precious", true, 0},
+                      FailureCase{"drive_left_full", "C:\\PCB\\PCBUTIL",
+                                  [](Machine& m) {
+                                    m.system.drive_space = DriveSpace{511, 512};
+                                    m.system.files["DIRS.KVL"] = "precious";
+                                  },
+                                  "precious", true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RunSequence, LastResortAfterAFailureInTheTrap) {
   // A read error in the ZIP pass, then the end step's closes: of DIRS.LST
   // (as the ZIP pass opened it), of DIRS.KVL with its pending lines.
@@ -419,27 +445,86 @@ TEST(RunSequence, TheReasonForAFailureGoesToAStandardErrorThatIsNotTheScreen) {
     const char* name;
     std::string tail;
     std::function<void(Machine&)> arrange;
-    bool error_terminal;
     std::string errors;
   };
   const Case cases[] = {
-      {"nothing_found", "C:\\NOPE", [](Machine&) {}, false, "kvl: File not found (0000:0013)\n"},
+      {"nothing_found", "C:\\NOPE", [](Machine&) {}, "kvl: File not found (0000:0013)\n"},
       {"list_file_refused", "C:\\PCB\\PCBUTIL",
        [](Machine& m) { m.system.fail(FakeOp::OpenForWriting, FailureKind::PermissionDenied); },
-       false, "kvl: Permission denied (0000:F008)\n"},
-      {"disk_full", "C:\\PCB\\PCBUTIL", [](Machine& m) { m.system.disk_room = 30; }, false,
+       "kvl: Permission denied (0000:F008)\n"},
+      {"disk_full", "C:\\PCB\\PCBUTIL", [](Machine& m) { m.system.disk_room = 30; },
        "kvl: Disk full (0000:F003)\n"},
-      // Standard error on the screen: the failure screen alone.
-      {"error_on_the_terminal", "C:\\NOPE", [](Machine&) {}, true, ""},
-      {"working_run", "C:\\PCB\\PCBUTIL", [](Machine&) {}, false, ""},
+      {"working_run", "C:\\PCB\\PCBUTIL", [](Machine&) {}, ""},
   };
-  for (const Case& c : cases) {
+  // Where the two streams go: the screen is on standard output's terminal
+  // when it is one; standard error gets the line unless it is that one.
+  const struct {
+    const char* name;
+    bool output_terminal;
+    bool error_terminal;
+    bool other_terminal;
+    bool told;
+  } streams[] = {
+      {"both_redirected", false, false, false, true},
+      {"error_redirected", true, false, false, true},
+      {"error_on_the_screen", true, true, false, false},
+      // The screen went to a file (or nowhere: a closed standard output),
+      // so the terminal standard error is on shows no screen.
+      {"output_redirected", false, true, false, true},
+      {"error_on_another_terminal", true, true, true, true},
+  };
+  for (const auto& where : streams) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(where.name) + " " + c.name);
+      Machine m;
+      m.system.stdout_terminal = where.output_terminal;
+      m.system.stderr_terminal = where.error_terminal;
+      m.system.stderr_other_terminal = where.other_terminal;
+      c.arrange(m);
+      m.run(c.tail);
+      EXPECT_EQ(m.system.errors, where.told ? c.errors : "");
+    }
+  }
+}
+
+// A match the 1000 entries of a pass left out: the completion message,
+// status 3, the list as the limit makes it, and the reason where a
+// failure's would go.
+TEST(RunSequence, AMatchPastTheLimitEndsWithStatus3) {
+  const std::string target = "C:\\PCB\\PCBUTIL";
+  std::string listing;
+  std::string list_file;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "F" + std::to_string(1000 + i);
+    listing += name + "    ZIP\r\n";
+    list_file += target + "\\" + name + ".ZIP\r\n";
+  }
+  const std::string reason = std::string(kLimitLeftOutReason) + "\n";
+  const struct {
+    const char* name;
+    std::string rest;
+    bool output_terminal;
+    bool error_terminal;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {"redirected", "LEFT     TXT\r\n", false, false, kExitLimitLeftOut, reason},
+      {"error_on_the_screen", "LEFT     TXT\r\n", true, true, kExitLimitLeftOut, ""},
+      {"screen_in_a_file", "LEFT     TXT\r\n", false, true, kExitLimitLeftOut, reason},
+      {"no_match_left_out", "LEFT     DAT\r\n", false, false, kExitCompleted, ""},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Machine m;
+    m.listing = listing + c.rest;
+    m.system.stdout_terminal = c.output_terminal;
     m.system.stderr_terminal = c.error_terminal;
-    c.arrange(m);
-    m.run(c.tail);
+    EXPECT_EQ(m.run("C:\\PCB\\PCBUTIL"), c.status);
+    EXPECT_EQ(m.system.files["DIRS.KVL"], list_file);
+    EXPECT_EQ(m.system.output, kPathCheck + banner() + kProgress + kDone);
     EXPECT_EQ(m.system.errors, c.errors);
+    EXPECT_FALSE(m.has("DIRS.LST"));
+    EXPECT_EQ(m.system.open_files(), 0);
   }
 }
 

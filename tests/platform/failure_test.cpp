@@ -33,8 +33,9 @@ TEST(Failure, EachKindHasItsStandardText) {
       {FailureKind::CommandTooLong, "Command line too long"},
       {FailureKind::NotEnoughMemory, "Not enough memory"},
       {FailureKind::ReadPastEnd, "Read past end of file"},
+      {FailureKind::ListingCommandFailed, "Listing command failed"},
   };
-  static_assert(std::size(table) == static_cast<std::size_t>(FailureKind::ReadPastEnd) + 1,
+  static_assert(std::size(table) == static_cast<std::size_t>(FailureKind::ListingCommandFailed) + 1,
                 "one row for each kind");
   for (const auto& row : table) {
     EXPECT_EQ(failure_text(row.kind), row.text) << static_cast<int>(row.kind);

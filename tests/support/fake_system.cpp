@@ -168,9 +168,21 @@ std::unique_ptr<File> FakeSystem::open_typed_for_writing(std::string_view name) 
 std::optional<Failure> FakeSystem::try_delete_file(std::string_view name) {
   if (std::optional<Failure> due = due_failure(FakeOp::Delete, fake_position::kDelete, name))
     return due;
+  // Skipped, as DOS's delete skips a hidden or system file: "not found".
+  if (std::find(undeletable.begin(), undeletable.end(), name) != undeletable.end())
+    return Failure(FailureKind::FileNotFound, fake_position::kDeleteNotFound);
   if (files.erase(std::string(name)) == 0)
     return Failure(FailureKind::FileNotFound, fake_position::kDeleteNotFound);
   return std::nullopt;
+}
+
+bool FakeSystem::run_file_exists(std::string_view name) {
+  return files.count(std::string(name)) > 0;
+}
+
+std::optional<DriveSpace> FakeSystem::current_drive_space() {
+  check(FakeOp::DriveSpace, fake_position::kDriveSpace);
+  return drive_space;
 }
 
 namespace {

@@ -30,6 +30,7 @@ inline constexpr RaisePosition kDelete{0xF009};
 inline constexpr RaisePosition kDeleteNotFound{0xF00A};
 inline constexpr RaisePosition kFindEntries{0xF00B};
 inline constexpr RaisePosition kLockDirectory{0xF00C};
+inline constexpr RaisePosition kDriveSpace{0xF00D};
 }  // namespace fake_position
 
 enum class FakeOp {
@@ -42,6 +43,7 @@ enum class FakeOp {
   RunProgram,
   FindEntries,
   LockDirectory,
+  DriveSpace,
 };
 
 // A point of the run named by its own files, not by how many calls of an
@@ -89,11 +91,18 @@ class FakeSystem : public System {
   std::map<std::string, std::vector<DosEntry>> search_results;
   std::vector<std::string> searches;
   std::uint64_t free_bytes = 123456789;
+  // The current directory's drive, for the check after the listing: by
+  // default room to spare; nothing for a file system of no size.
+  std::optional<DriveSpace> drive_space = DriveSpace{1u << 30, 4096};
+  // Run files that stay whatever deletes them (hidden, system, skipped).
+  std::vector<std::string> undeletable;
   std::optional<std::string> label;  // of every drive
 
   bool stdout_terminal = false;
   bool stdin_terminal = false;
   bool stderr_terminal = false;
+  // Standard error a terminal of its own, not standard output's.
+  bool stderr_other_terminal = false;
   std::string output;  // everything written to standard output
   std::string errors;  // everything written to standard error
   // The current directory's lock: how often taken, whether held now, and
@@ -119,14 +128,19 @@ class FakeSystem : public System {
   std::optional<std::string> current_directory(char d) override;
   void find_entries(const SearchPath& path, EntryVisitor& visitor) override;
   std::uint64_t free_space(const SearchPath&) override { return free_bytes; }
+  std::optional<DriveSpace> current_drive_space() override;
   std::optional<std::string> volume_label(char) override { return label; }
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   std::optional<Failure> try_delete_file(std::string_view name) override;
+  bool run_file_exists(std::string_view name) override;
   std::unique_ptr<File> open_typed_for_writing(std::string_view name) override;
   std::unique_ptr<Lock> lock_current_directory() override;
   BufferSizes buffer_sizes() override { return buffers; }
   bool is_terminal(int descriptor) override;
+  bool error_on_output_terminal() override {
+    return stdout_terminal && stderr_terminal && !stderr_other_terminal;
+  }
   void write_output(std::string_view bytes) override { output.append(bytes); }
   void write_error(std::string_view bytes) override { errors.append(bytes); }
   void write_error_line(std::string_view line) override {

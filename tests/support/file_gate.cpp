@@ -16,6 +16,7 @@
 #include <sys/fanotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,13 +41,29 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (held == 0) return 0;
+  // The caller goes on only once the watcher has left its process group
+  // and session: an interpreter that runs file_gate and exits must not
+  // leave kvl a member of its group still there, however late the
+  // watcher gets to run.
+  int left[2];
+  if (::pipe(left) != 0) return 1;
   pid_t watcher = ::fork();
   if (watcher < 0) return 1;
-  if (watcher > 0) return 0;  // the watch is set: the caller goes on
+  if (watcher > 0) {
+    ::close(left[1]);
+    char byte = 0;
+    ssize_t got;
+    while ((got = ::read(left[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    return got == 1 ? 0 : 1;  // the watch is set and on its own
+  }
 
   // Holds nothing of the caller's: a test reading the caller's output
   // until its end must not wait for the watch.
-  ::setsid();
+  ::close(left[0]);
+  if (::setsid() < 0) return 1;
+  if (::write(left[1], "x", 1) != 1) return 1;
+  ::close(left[1]);
   int null = ::open("/dev/null", O_RDWR);
   for (int descriptor = 0; descriptor < 3; ++descriptor) ::dup2(null, descriptor);
   ::setenv("GATE_PID", argv[1], 1);

@@ -139,6 +139,17 @@ std::optional<Failure> delete_file(std::string_view name) {
                  r.ax == 0x02 ? RaisePosition::DeleteNotFound : RaisePosition::DeleteError);
 }
 
+bool file_exists(std::string_view name) {
+  DosName dos_name(name);
+  forget_disk_error();
+  Registers r = registers(0x4300);
+  r.dx = offset_of(dos_name.text.data());
+  dos_call(r);
+  // Only "no such file" or "no such path" says it is gone; a disk error
+  // tells nothing.
+  return !r.carry() || (r.ax != 0x02 && r.ax != 0x03);
+}
+
 void write_handle(std::uint16_t handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const Registers r = transfer(0x4000, handle, bytes.data(), piece_of(bytes.size()));

@@ -2,6 +2,7 @@
 
 #include "platform/dos/break_keys.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_error.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/entry_search.h"
 #include "platform/dos/machine_state.h"
@@ -94,6 +95,19 @@ std::uint64_t DosSystem::free_space(const SearchPath& path) {
   return std::uint64_t{r.ax} * r.bx * r.cx;
 }
 
+std::optional<DriveSpace> DosSystem::current_drive_space() {
+  forget_disk_error();
+  Registers r = registers(0x3600);
+  r.dx = 0;  // the current drive
+  dos_call(r);
+  if (r.ax == 0xFFFF) {
+    raise_kept_disk_error(RaisePosition::DriveSpaceError);
+    raise_dos_error(0x0F, RaisePosition::DriveSpaceError);  // no such drive
+  }
+  const std::uint32_t cluster = std::uint32_t{r.ax} * r.cx;
+  return DriveSpace{std::uint64_t{cluster} * r.bx, cluster};
+}
+
 std::unique_ptr<File> DosSystem::open_for_reading(std::string_view name) {
   return open_file_for_reading(name);
 }
@@ -103,6 +117,7 @@ std::unique_ptr<File> DosSystem::open_for_writing(std::string_view name) {
 std::optional<Failure> DosSystem::try_delete_file(std::string_view name) {
   return dos::delete_file(name);
 }
+bool DosSystem::run_file_exists(std::string_view name) { return file_exists(name); }
 // DOS matches every name without case itself.
 std::unique_ptr<File> DosSystem::open_typed_for_writing(std::string_view name) {
   return open_file_for_writing(name);

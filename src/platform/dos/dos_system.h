@@ -25,10 +25,13 @@ class DosSystem final : public System {
   std::optional<std::string> current_directory(char drive) override;
   void find_entries(const SearchPath& path, EntryVisitor& visitor) override;
   std::uint64_t free_space(const SearchPath& path) override;
+  // 36h on the current drive: its free clusters and a cluster's bytes.
+  std::optional<DriveSpace> current_drive_space() override;
 
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   std::optional<Failure> try_delete_file(std::string_view name) override;
+  bool run_file_exists(std::string_view name) override;
   std::unique_ptr<File> open_typed_for_writing(std::string_view name) override;
   std::unique_ptr<Lock> lock_current_directory() override;
   BufferSizes buffer_sizes() override;

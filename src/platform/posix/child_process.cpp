@@ -186,7 +186,8 @@ ProgramEnd run_child_program(const std::string& program,
   if (signal_number != 0) end_by_signal(signal_number);
   if (ended_by_signal) return ProgramEnd::EndedBySignal;
   if (interrupted) return ProgramEnd::Interrupted;
-  return left_running ? ProgramEnd::LeftRunning : ProgramEnd::Exited;
+  if (left_running) return ProgramEnd::LeftRunning;
+  return ended.si_status == 0 ? ProgramEnd::Exited : ProgramEnd::ExitedWithError;
 }
 
 }  // namespace kvl

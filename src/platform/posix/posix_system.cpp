@@ -2,6 +2,8 @@
 
 #include <limits.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 // Where the host keeps the path the program was started by: the auxiliary
 // vector on Linux, the loader on macOS.
@@ -20,6 +22,7 @@
 #include "platform/posix/child_process.h"
 #include "platform/posix/directory_lock.h"
 #include "platform/posix/entry_search.h"
+#include "platform/posix/errno_failure.h"
 #include "platform/posix/exit_signals.h"
 #include "platform/posix/host_path.h"
 #include "platform/posix/posix_file.h"
@@ -153,6 +156,14 @@ std::uint64_t PosixSystem::free_space(const SearchPath& path) {
   return bytes;
 }
 
+std::optional<DriveSpace> PosixSystem::current_drive_space() {
+  struct statvfs status {};
+  if (::statvfs(".", &status) != 0) raise_errno(errno, RaisePosition::DriveSpaceError);
+  // A file system of no size (ramfs, an unbounded tmpfs) is never full.
+  if (status.f_blocks == 0 || status.f_frsize == 0) return std::nullopt;
+  return DriveSpace{available_bytes(status), static_cast<std::uint64_t>(status.f_frsize)};
+}
+
 // A walk that failed (no descriptor left, access refused on the way) lets go
 // of the directories it holds open: what follows the failure (emptying a
 // listing) may need a descriptor.
@@ -173,6 +184,12 @@ std::optional<Failure> PosixSystem::try_delete_file(std::string_view name) {
   return failure_of([&] { delete_named_file(name); }, RaisePosition::DeleteError);
 }
 
+bool PosixSystem::run_file_exists(std::string_view name) {
+  struct stat status {};
+  if (::lstat(std::string(name).c_str(), &status) == 0) return true;
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
 BufferSizes PosixSystem::buffer_sizes() { return kHostedBufferSizes; }
 
 std::unique_ptr<File> PosixSystem::open_typed_for_writing(std::string_view name) {
@@ -184,6 +201,14 @@ std::unique_ptr<Lock> PosixSystem::lock_current_directory() { return lock_direct
 unsigned long PosixSystem::times_continued() { return kvl::times_continued(); }
 
 bool PosixSystem::is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
+
+bool PosixSystem::error_on_output_terminal() {
+  struct stat output {};
+  struct stat error {};
+  return is_terminal(STDOUT_FILENO) && is_terminal(STDERR_FILENO) &&
+         ::fstat(STDOUT_FILENO, &output) == 0 && ::fstat(STDERR_FILENO, &error) == 0 &&
+         output.st_rdev == error.st_rdev;
+}
 
 void PosixSystem::write_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
 

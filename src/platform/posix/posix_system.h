@@ -26,15 +26,20 @@ class PosixSystem : public System {
   std::optional<std::string> current_directory(char drive) override;
   void find_entries(const SearchPath& path, EntryVisitor& visitor) override;
   std::uint64_t free_space(const SearchPath& path) override;
+  // statvfs of the current directory: f_bavail units of f_frsize bytes.
+  std::optional<DriveSpace> current_drive_space() override;
 
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   std::optional<Failure> try_delete_file(std::string_view name) override;
+  bool run_file_exists(std::string_view name) override;
   std::unique_ptr<File> open_typed_for_writing(std::string_view name) override;
   std::unique_ptr<Lock> lock_current_directory() override;
   BufferSizes buffer_sizes() override;
 
   bool is_terminal(int descriptor) override;
+  // Both terminals, and one device.
+  bool error_on_output_terminal() override;
   void write_output(std::string_view bytes) override;
   void write_error(std::string_view bytes) override;
   void write_error_line(std::string_view line) override;

@@ -94,11 +94,12 @@ ProgramEnd WindowsSystem::run_program(const std::string& program,
   Handle thread(process.hThread);
   ::WaitForSingleObject(child.get(), INFINITE);
   // What a signal's end is on POSIX: the console's Ctrl-C or Ctrl-Break
-  // ended it. Any other exit code is the program's own, not looked at.
+  // ended it. Any other code but 0 says it did not finish; so does a code
+  // that can't be read.
   DWORD code = 0;
-  if (::GetExitCodeProcess(child.get(), &code) && code == kControlCExit)
-    return ProgramEnd::EndedBySignal;
-  return ProgramEnd::Exited;
+  if (!::GetExitCodeProcess(child.get(), &code)) return ProgramEnd::ExitedWithError;
+  if (code == kControlCExit) return ProgramEnd::EndedBySignal;
+  return code == 0 ? ProgramEnd::Exited : ProgramEnd::ExitedWithError;
 }
 
 }  // namespace kvl

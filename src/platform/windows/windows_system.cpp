@@ -11,6 +11,7 @@
 #include "platform/windows/handle.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
+#include "platform/windows/windows_failure.h"
 #include "platform/windows/windows_file.h"
 #include "rules/command_tail.h"
 #include "rules/dos_names.h"
@@ -147,6 +148,28 @@ std::unique_ptr<File> WindowsSystem::open_for_writing(std::string_view name) {
 
 std::optional<Failure> WindowsSystem::try_delete_file(std::string_view name) {
   return failure_of([&] { delete_windows_file(name); }, RaisePosition::DeleteError);
+}
+
+bool WindowsSystem::run_file_exists(std::string_view name) {
+  if (::GetFileAttributesW(wide_from_cp437(name).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD error = ::GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+std::optional<DriveSpace> WindowsSystem::current_drive_space() {
+  ULARGE_INTEGER available{};
+  DWORD sectors_per_cluster = 0;
+  DWORD bytes_per_sector = 0;
+  DWORD free_clusters = 0;
+  DWORD clusters = 0;
+  if (!::GetDiskFreeSpaceExW(nullptr, &available, nullptr, nullptr) ||
+      !::GetDiskFreeSpaceW(nullptr, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                           &clusters)) {
+    raise_last_error(RaisePosition::DriveSpaceError);
+  }
+  // A drive of no size is never full.
+  if (clusters == 0 || sectors_per_cluster == 0 || bytes_per_sector == 0) return std::nullopt;
+  return DriveSpace{available.QuadPart, std::uint64_t{sectors_per_cluster} * bytes_per_sector};
 }
 
 BufferSizes WindowsSystem::buffer_sizes() { return kHostedBufferSizes; }

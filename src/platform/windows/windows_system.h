@@ -36,12 +36,17 @@ class WindowsSystem : public System {
   std::optional<std::string> current_directory(char drive) override;
   void find_entries(const SearchPath& path, EntryVisitor& visitor) override;
   std::uint64_t free_space(const SearchPath& path) override;
+  // GetDiskFreeSpaceExW's bytes free to this user, and a cluster of
+  // GetDiskFreeSpaceW, of the current directory's drive.
+  std::optional<DriveSpace> current_drive_space() override;
   // GetVolumeInformationW's label, CP437 ("_" for a character outside it).
   std::optional<std::string> volume_label(char drive) override;
 
   std::unique_ptr<File> open_for_reading(std::string_view name) override;
   std::unique_ptr<File> open_for_writing(std::string_view name) override;
   std::optional<Failure> try_delete_file(std::string_view name) override;
+  // GetFileAttributesW of exactly that name.
+  bool run_file_exists(std::string_view name) override;
   std::unique_ptr<File> open_typed_for_writing(std::string_view name) override;
   // A named mutex for the current directory's full path.
   std::unique_ptr<Lock> lock_current_directory() override;

@@ -58,7 +58,8 @@ std::vector<Case> cases() {
   // One line longer than 64 KiB: only its head counts.
   all.push_back({"LONGLINE", "LONGLINE TXT" + std::string(70000, 'x') + "\r\nNEXT     ZIP\r\n",
                  "\\LONGLINE.TXT\r\n"});
-  // The 1,000th entry lies beyond the mark, the 1,001st is never read.
+  // The 1,000th entry lies beyond the mark; the 1,001st, a match, is left
+  // out (errorlevel 3).
   all.push_back({"THOUSAND", filler_lines(999 * 70, 70) + "LAST     GIF\r\nOVER     GIF\r\n",
                  "\\LAST.GIF\r\n"});
   // A comma, a quote and NUL bytes at the mark.
@@ -118,7 +119,7 @@ TEST(CraftedListing, ListFilesAndInterpreterTails) {
     const TypePassResult expected = type_passes_over(c.listing, target);
     ASSERT_FALSE(expected.failed);
     ASSERT_NE(expected.list_file.find(target + c.must_hold), std::string::npos);
-    EXPECT_EQ(status_in(session, std::string(c.name) + ".ST"), "0");
+    EXPECT_EQ(status_in(session, std::string(c.name) + ".ST"), expected.left_out ? "3+" : "0");
     EXPECT_EQ(session.read(std::string(c.name) + "\\DIRS.KVL"), expected.list_file);
     const std::string command = "/C DIR " + target + " >DIRS.LST";
     EXPECT_EQ(session.read(std::string(c.name) + "\\TAIL.BIN"),

@@ -54,11 +54,14 @@ TEST_F(DosboxDir, ListFileIsWhatTheTypePassesMakeOfDirsOwnListing) {
       // A lower-case tail: the target path is upper-cased.
       with_status("C:\\KVL.COM c:\\pcb >OUT.TXT", "C:\\PCB.ST") + "cd \\\n");
 
-  EXPECT_EQ(status_in(session, "BIG.ST"), "0");
   const std::string big_listing = session.read("BIG.REF");
   ASSERT_NE(big_listing.find("F1199"), std::string::npos) << "DIR's listing of 1,200 entries";
   const TypePassResult big = type_passes_over(big_listing, "C:\\BIG");
   ASSERT_FALSE(big.failed);
+  // Matches past the 1,000th entry: the list as the limit makes it, and
+  // errorlevel 3.
+  ASSERT_TRUE(big.left_out);
+  EXPECT_EQ(status_in(session, "BIG.ST"), "3+");
   ASSERT_FALSE(big.list_file.empty());
   EXPECT_EQ(session.read("R1\\DIRS.KVL"), big.list_file);
   EXPECT_FALSE(session.exists("R1\\DIRS.LST")) << "the listing is deleted";

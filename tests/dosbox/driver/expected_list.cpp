@@ -14,8 +14,9 @@ TypePassResult type_passes_over(const std::string& listing, const std::string& t
   RunFiles files;
   Failure failure;
   TypePassResult result;
-  result.failed = !run_trapped([&] { run_type_passes(system, console, files, target_path); },
-                               RaisePosition::RunOther, failure);
+  result.failed =
+      !run_trapped([&] { result.left_out = run_type_passes(system, console, files, target_path); },
+                   RaisePosition::RunOther, failure);
   if (files.list) {
     run_trapped([&] { files.list->close(); }, RaisePosition::RunOther, failure);
   }

@@ -1,6 +1,7 @@
-// The run's files: a read-only DIRS.KVL refuses, and a disk that fills up
+// The run's files: a read-only DIRS.KVL refuses, a disk that fills up
 // (a floppy image on A:) while the path lines are written ends with the
-// failure screen and the last-resort message.
+// failure screen and the last-resort message, and a listing that left its
+// drive full fails the run before the passes empty the earlier list.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,27 @@ TEST_F(Files, AFullDiskEndsInTheLastResortMessage) {
   const std::string kept = session.read("FULL.KVL");
   EXPECT_EQ(kept.size(), kFullDiskListRoom);
   EXPECT_EQ(all.list_file.substr(0, kept.size()), kept) << "what fitted, in order";
+}
+
+// A listing that left the drive without a free cluster may have been cut
+// there: the run fails before the passes, and the earlier DIRS.KVL, whose
+// room only their emptying would free, stays as it was. (A hidden DIRS.LST,
+// which genuine DOS's delete skips, DOSBox deletes like any file.)
+TEST_F(Files, AListingThatLeftTheDriveFullIsNotRead) {
+  write_fat_image(session.host_path("A.IMG"),
+                  {{"LISTING.IN", kFullDiskListing}, {"DIRS.KVL", "precious\r\n"}},
+                  kListingClusters);
+  session.mount_floppy(session.host_path("A.IMG"));
+  session.run("@echo off\nset COMSPEC=C:\\STANDIN.COM\nA:\n" +
+              with_status("C:\\KVL.COM A: >C:\\OUT.TXT", "C:\\RUN.ST") +
+              "copy A:\\DIRS.KVL C:\\KEPT.KVL >NUL\ncopy A:\\DIRS.LST C:\\KEPT.LST >NUL\n"
+              "C:\nset COMSPEC=Z:\\COMMAND.COM\n");
+  EXPECT_EQ(status_in(session, "RUN.ST"), "1");
+  const std::string out = session.read("OUT.TXT");
+  EXPECT_TRUE(out.ends_with(failure_screen("A:"))) << out;
+  EXPECT_EQ(progress_lines_in(out), 0) << out;
+  EXPECT_EQ(session.read("KEPT.KVL"), "precious\r\n");
+  EXPECT_EQ(session.read("KEPT.LST"), kFullDiskListing) << "the listing stays after a failure";
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 // ("A:FILE0000.ARJ", 16 bytes with CR LF) go out as 1,024 bytes (the first
 // write, when 1 KiB is pending) and 640 at the end step; the disk leaves
 // DIRS.KVL one cluster (1 KiB), so the end step's write finds the disk
-// full: the last-resort message. (DOSBox reports a write to a file that
-// got no cluster at all on a full image as done: the file is given room
-// for its first write.)
+// full: the last-resort message. A drive left with less than a cluster
+// after the listing fails the run before the passes.
 
 #include <string>
 
@@ -26,9 +25,11 @@ inline std::string arj_listing(int entries) {
 inline const std::string kFullDiskListing = arj_listing(104) + "   ";
 inline constexpr std::size_t kFullDiskListRoom = 1024;
 
-// Clusters for DIRS.LST (4), the stand-in's TAIL.BIN (1) and DIRS.KVL (1).
+// Clusters for DIRS.LST (4,163 bytes: 5), the stand-in's TAIL.BIN (1) and
+// DIRS.KVL (1).
+inline constexpr unsigned kListingClusters = 5 + 1;
 inline void write_full_disk_image(const std::string& path) {
-  write_fat_image(path, {{"LISTING.IN", kFullDiskListing}}, 4 + 1 + 1);
+  write_fat_image(path, {{"LISTING.IN", kFullDiskListing}}, kListingClusters + 1);
 }
 
 }  // namespace kvl

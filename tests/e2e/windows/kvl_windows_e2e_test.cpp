@@ -327,13 +327,61 @@ TEST_F(KvlExe, ANestedRunInTheSameDirectoryFailsAtOnce) {
 }
 
 // An interpreter ended by Ctrl-C (its exit code says so) may have cut its
-// listing short: the run fails. Any other exit code is not looked at.
+// listing short: the run fails.
 TEST_F(KvlExe, AnInterpreterEndedByCtrlCFailsTheRun) {
   Outcome out = kvl(L" DATA", {L"COMSPEC=" + kLister, L"KVL_LISTER_EXIT=3221225786"});
   EXPECT_EQ(out.status, 1u) << out.output;
   EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
   EXPECT_TRUE(std::filesystem::exists(work / "DIRS.LST"));
   EXPECT_FALSE(std::filesystem::exists(work / "DIRS.KVL"));
+}
+
+// A listing that is not this run's finished one is never read: an exit
+// code other than 0 says the interpreter did not finish it, and a hidden
+// DIRS.LST of an earlier run, which the delete skips as DOS's does, fails
+// the run before the interpreter starts (it could not write its own
+// there). Either way the passes never run, and the earlier DIRS.KVL stays.
+TEST_F(KvlExe, OnlyAFinishedListingOfThisRunIsRead) {
+  const std::string stale = "OTHER    ZIP         1 05-17-94   9:03a\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::wstring> environment;
+    bool hidden_listing;
+    std::string errors;
+    bool interpreter_started;
+  } cases[] = {
+      {"exit_code_1",
+       {L"COMSPEC=" + kLister, L"KVL_LISTER_EXIT=1"},
+       false,
+       "kvl: Listing command failed (0000:0151)\r\n",
+       true},
+      {"hidden_listing_of_an_earlier_run",
+       {L"COMSPEC=" + kLister},
+       true,
+       "kvl: Permission denied (0000:0150)\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(work / "ARGS.TXT");
+    write(work / "DIRS.KVL", "precious");
+    if (c.hidden_listing) {
+      write(work / "DIRS.LST", stale);
+      ::SetFileAttributesW((work / "DIRS.LST").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    }
+    Outcome out = kvl(L" DATA", c.environment);
+    EXPECT_EQ(out.status, 1u) << out.output;
+    EXPECT_TRUE(out.output.ends_with(failure_screen("DATA"))) << out.output;
+    EXPECT_EQ(progress_lines_in(out.output), 0);
+    EXPECT_EQ(out.errors, c.errors);
+    EXPECT_EQ(read(work / "DIRS.KVL"), "precious");
+    EXPECT_EQ(std::filesystem::exists(work / "ARGS.TXT"), c.interpreter_started);
+    if (c.hidden_listing) {
+      EXPECT_EQ(read(work / "DIRS.LST"), stale);
+      ::SetFileAttributesW((work / "DIRS.LST").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::filesystem::remove(work / "DIRS.LST");
+  }
 }
 
 // A read-only DIRS.KVL refuses the list file, as on DOS.

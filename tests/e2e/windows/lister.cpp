@@ -3,7 +3,7 @@
 // Ctrl-C and waits for it; with KVL_LISTER_WINDOW, moves the console's
 // window), records the command line it got in
 // ARGS.TXT, writes a crafted listing to DIRS.LST in its working directory
-// (a cut one with KVL_LISTER_CUT) and ends with status 7 (or
+// (a cut one with KVL_LISTER_CUT) and ends with status 0 (or
 // KVL_LISTER_EXIT).
 
 #include <windows.h>
@@ -120,5 +120,5 @@ int main() {
   // With KVL_LISTER_EXIT=N: that exit code, after the listing.
   if (const char* code = std::getenv("KVL_LISTER_EXIT"))
     return static_cast<int>(std::strtoul(code, nullptr, 10));
-  return 7;
+  return 0;
 }

@@ -91,9 +91,10 @@ TEST_F(Drives, AFullDiskInBAsTheTargetAndForTheRunsFiles) {
   EXPECT_EQ(file_on(session, full, "DIRS.LST"), "");
 }
 
-TEST_F(Drives, AListFileThatFindsTheDiskFull) {
-  // One cluster (1 KiB) free: the listing takes it, and the path lines
-  // find the disk full when the list file is closed after the last pass.
+TEST_F(Drives, AListingThatFillsTheDiskFailsBeforeThePasses) {
+  // One cluster (1 KiB) free: the listing takes it, and the drive it
+  // leaves full could have cut it: the run fails before the passes, and
+  // no list file is made.
   const std::string nearly = session.scratch() / "nearly.img";
   write_fat_image(nearly, {}, 1);
   session.floppy_b(nearly);
@@ -104,7 +105,7 @@ TEST_F(Drives, AListFileThatFindsTheDiskFull) {
   EXPECT_EQ(status_in(session, "LIST.ST"), "1");
   EXPECT_EQ(session.dump("LIST.DMP").text(10),
             "KVL Error --> C:\\FILES  :  Does not exist or is misspelled.");
-  EXPECT_EQ(file_on(session, nearly, "DIRS.KVL"), "");
+  EXPECT_EQ(file_on(session, nearly, "DIRS.KVL"), "(none)");
   EXPECT_NE(file_on(session, nearly, "DIRS.LST").find("A        ZIP"), std::string::npos)
       << "the listing stays after a failure";
 }

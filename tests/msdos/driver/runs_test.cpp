@@ -73,8 +73,9 @@ TEST_F(Runs, DirsKvlIsWhatTheTypePassesMakeOfThisDosOwnDir) {
 }
 
 TEST_F(Runs, ADirectoryOfMoreEntriesThanAPassReads) {
-  // 1,200 entries: each pass reads the first 1,000 entries of the genuine
-  // DIR's listing, its heading lines among them, and no more.
+  // 1,200 entries: each pass takes the first 1,000 entries of the genuine
+  // DIR's listing, its heading lines among them, and no more; the matches
+  // past them make the run end with errorlevel 3.
   for (int n = 0; n < 1200; ++n) {
     session.write("BIG\\F" + std::to_string(10000 + n).substr(1) + (n % 2 ? ".ZIP" : ".TXT"), "");
   }
@@ -83,7 +84,9 @@ TEST_F(Runs, ADirectoryOfMoreEntriesThanAPassReads) {
               with_status("C:\\KVL.COM C:\\BIG", "C:\\BIG.ST") + "cd \\\n");
   const TypePassResult expected = type_passes_over(session.read("OWN.LST"), "C:\\BIG");
   ASSERT_FALSE(expected.failed);
-  EXPECT_EQ(status_in(session, "BIG.ST"), "0");
+  // ZIP and TXT entries past the 1,000th: errorlevel 3.
+  ASSERT_TRUE(expected.left_out);
+  EXPECT_EQ(status_in(session, "BIG.ST"), "3+");
   EXPECT_EQ(session.read("WORK\\DIRS.KVL"), expected.list_file);
   // The heading lines (an empty one before and after) and the "." and
   // ".." lines take 7 of the 1,000 (FreeDOS's heading has a line less).

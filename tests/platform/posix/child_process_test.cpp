@@ -76,7 +76,7 @@ TEST_F(ChildProcess, TheChildGetsDefaultSignalsAndTheParentItsOwnBack) {
 
 // The child is in a process group of its own, not kvl's (so that a signal
 // can reach everything it starts), led by kvl's watcher; it ended by a
-// signal or by exiting, whatever its exit status.
+// signal, or by exiting with status 0 or another.
 TEST_F(ChildProcess, AGroupOfItsOwnAndHowItEnded) {
   EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c",
                                            "cut -d' ' -f5 /proc/$$/stat >group; "
@@ -87,7 +87,7 @@ TEST_F(ChildProcess, AGroupOfItsOwnAndHowItEnded) {
   EXPECT_NE(group, std::stol(content("pid")));
   EXPECT_NE(group, static_cast<long>(::getpid()));
   EXPECT_EQ(std::stol(content("parent")), static_cast<long>(::getpid()));
-  EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", "exit 3"}), ProgramEnd::Exited);
+  EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", "exit 3"}), ProgramEnd::ExitedWithError);
   EXPECT_EQ(system.run_program("/bin/sh", {"sh", "-c", "kill -KILL $$"}),
             ProgramEnd::EndedBySignal);
 }

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+
+#include "support/scratch_directory.h"
 
 extern char** environ;
 
@@ -53,6 +56,30 @@ TEST(PosixSystem, OutputToAClosedPipeIsLost) {
   ::close(standard_output);
   ::sigaction(SIGPIPE, &saved, nullptr);
   EXPECT_FALSE(terminal);
+}
+
+class PosixRunFiles : public ScratchDirectory {
+ protected:
+  PosixSystem system;
+};
+
+// Whatever stands under exactly the run file's name is there, of any kind;
+// a case twin is another name.
+TEST_F(PosixRunFiles, ARunFileIsThereOfAnyKind) {
+  EXPECT_FALSE(system.run_file_exists("DIRS.LST"));
+  file("dirs.lst", "a user's");
+  EXPECT_FALSE(system.run_file_exists("DIRS.LST"));
+  const std::vector<std::function<void()>> kinds = {
+      [&] { file("DIRS.LST", "x"); },
+      [&] { directory("DIRS.LST"); },
+      [&] { fifo("DIRS.LST"); },
+      [&] { link("NOWHERE", "DIRS.LST"); },
+  };
+  for (const auto& make : kinds) {
+    make();
+    EXPECT_TRUE(system.run_file_exists("DIRS.LST"));
+    std::filesystem::remove(path("DIRS.LST"));
+  }
 }
 
 }  // namespace
