@@ -126,7 +126,11 @@ bool take_break_keys() {
   // Typed since, read by DOS or not; still waiting.
   const bool typed = break_key_between(ring, g_mark, tail);
   const bool waiting = break_key_between(ring, head, tail);
-  if (waiting || ctrl_break) drop_break_keys(ctrl_break);
+  // Keys waiting with the tail one word past the ring's start, where a
+  // Ctrl-Break puts it: typed back one word on, so that a Ctrl-Break moves it.
+  const bool tail_where_break_puts_it =
+      ring.end != 0 && head != tail && tail == static_cast<std::uint16_t>(ring.start + 2);
+  if (waiting || ctrl_break || tail_where_break_puts_it) drop_break_keys(ctrl_break);
   move_empty_ring_to_start(ring);
   g_mark = peek_word(kBios, kRingTail);
   return ctrl_break || typed || waiting;

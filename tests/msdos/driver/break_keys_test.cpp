@@ -128,6 +128,19 @@ TEST_F(BreakOn, ARunAfterABrokenRunFailsToo) {
   expect_no_key_left();
 }
 
+TEST_F(BreakOn, ARunWithAKeyTypedAheadFailsToo) {
+  // A run that leaves the keyboard's ring empty (the usage screen), then a
+  // key typed ahead before the next run, during whose DIR Ctrl-Break is
+  // pressed: DOS reads both away.
+  session.at_mark({"sleep 1.5", "key ctrl-pause"});
+  session.run("BREAK ON\nC:\\MARK\nC:\\KVL.COM\nC:\\KEYSTUF.COM 0 x\n" + kvl_run("AHEAD") +
+                  "C:\\SCRDUMP.COM C:\\AHEAD.DMP\nBREAK ON\nECHO after>AFTER.TXT\nBREAK OFF\n",
+              std::chrono::seconds(120));
+  expect_failed("AHEAD", session.dump("AHEAD.DMP"));
+  expect_dir_stopped("AHEAD");
+  expect_no_key_left();
+}
+
 TEST_F(BreakOff, TheWholeListingIsMadeAndTheRunFails) {
   std::string batch = "BREAK OFF\n";
   batch += run_with_key("CEARLY", kEarly, "ctrl-c", "OFF");
