@@ -3,7 +3,8 @@
 # the DOS programs its tests use, and runs those tests under headless
 # DOSBox (DOSBox's own COMMAND.COM and DIR as the lister, screens from
 # dumps of video memory, the package unzipped and run) and on the genuine
-# MS-DOS 4.00 of ../shared/msdos4 in a headless QEMU, and on that DOS on
+# MS-DOS 4.00 of ../shared/msdos4 and FreeDOS 1.3 of ../shared/freedos in a
+# headless QEMU (the msdos.* and freedos.* tests), and on MS-DOS 4.00 on
 # the emulated 8086 of ../shared/t86 (the CPU check). The test programs
 # that start DOSBox and QEMU are host programs: the release build makes
 # them. Only this script installs the DOS build's packages.

@@ -30,7 +30,6 @@ struct Ring {
 
 std::uint16_t g_mark = 0;  // the ring's tail when last looked at
 bool g_flag_at_start = false;
-bool g_break_pressed = false;  // Ctrl-Break since the start
 
 // Where the BIOS keeps its ring of typed keys (the AT's place, else the
 // PC's); none when neither holds the head and the tail.
@@ -66,8 +65,22 @@ bool take_break_flag() {
   const std::uint8_t flags = peek(kBios, kBreakFlag);
   if ((flags & 0x80) == 0) return false;
   poke(kBios, kBreakFlag, static_cast<std::uint8_t>(flags & 0x7F));
-  g_break_pressed = true;
   return true;
+}
+
+// An empty ring moved to its start. The BIOS empties the ring on Ctrl-Break
+// and puts the empty word at its start, its tail one word on; a DOS that
+// acts on the key reads that word and clears the flag (FreeDOS's kernel
+// takes the flag as its own sign of a Ctrl-Break). Were the tail already
+// one word on, such a press would leave the ring's places as they were.
+void move_empty_ring_to_start(const Ring& ring) {
+  asm volatile("cli" ::: "memory");
+  const std::uint16_t head = peek_word(kBios, kRingHead);
+  if (ring.end != 0 && head == peek_word(kBios, kRingTail) && head != ring.start) {
+    poke_word(kBios, kRingHead, ring.start);
+    poke_word(kBios, kRingTail, ring.start);
+  }
+  asm volatile("sti" ::: "memory");
 }
 
 // Every waiting key read, the others typed back in their order. After
@@ -101,6 +114,7 @@ void drop_break_keys(bool after_ctrl_break) {
 void watch_break_keys() {
   g_flag_at_start = (peek(kBios, kBreakFlag) & 0x80) != 0;
   poke(kBios, kBreakFlag, static_cast<std::uint8_t>(peek(kBios, kBreakFlag) & 0x7F));
+  move_empty_ring_to_start(keyboard_ring());
   g_mark = peek_word(kBios, kRingTail);
 }
 
@@ -112,13 +126,20 @@ bool take_break_keys() {
   // Typed since, read by DOS or not; still waiting.
   const bool typed = break_key_between(ring, g_mark, tail);
   const bool waiting = break_key_between(ring, head, tail);
-  if (waiting || ctrl_break) drop_break_keys(ctrl_break);
+  // Keys waiting with the tail one word past the ring's start, where a
+  // Ctrl-Break puts it: typed back one word on, so that a Ctrl-Break moves it.
+  const bool tail_where_break_puts_it =
+      ring.end != 0 && head != tail && tail == static_cast<std::uint16_t>(ring.start + 2);
+  if (waiting || ctrl_break || tail_where_break_puts_it) drop_break_keys(ctrl_break);
+  move_empty_ring_to_start(ring);
   g_mark = peek_word(kBios, kRingTail);
   return ctrl_break || typed || waiting;
 }
 
+// A Ctrl-Break this run took stays taken: FreeDOS would act on a flag left
+// set at the next DOS call that checks, and ask its batch question.
 void end_break_watch() {
-  if (g_flag_at_start || g_break_pressed)
+  if (g_flag_at_start)
     poke(kBios, kBreakFlag, static_cast<std::uint8_t>(peek(kBios, kBreakFlag) | 0x80));
 }
 

@@ -17,9 +17,10 @@ void watch_break_keys();
 // that it does not reach the next program: it was meant for this run.
 bool take_break_keys();
 
-// At exit: the BIOS's flag put back as found, or left set when Ctrl-Break
-// was pressed meanwhile. A key pressed after the listing is the system's
-// again: the program ignores it, and DOS acts on it as for any program.
+// At exit: the BIOS's flag put back as found; a Ctrl-Break pressed
+// meanwhile was this run's and is not left for DOS. A key pressed after the
+// listing is the system's again: the program ignores it, and DOS acts on it
+// as for any program.
 void end_break_watch();
 
 }  // namespace kvl::dos

@@ -54,13 +54,13 @@ TEST_F(BreakKeys, CtrlCTypedBeforeTheInterpreterStartsKeepsItFromStarting) {
   EXPECT_EQ(session.read("KEYS.OUT"), "0 0078\r\n");
 }
 
-TEST_F(BreakKeys, CtrlBreakFailsTheRunAndItsFlagStaysSet) {
+TEST_F(BreakKeys, CtrlBreakFailsTheRunAndIsNotLeftForDos) {
   // Ctrl-Break, then a key typed after it.
   session.write("KEYS.IN", std::string("\0z", 2));
   run("");
   EXPECT_EQ(status_in(session, "ST"), "1");
   EXPECT_FALSE(session.exists("DIRS.KVL"));
-  EXPECT_EQ(session.read("KEYS.OUT"), "1 007A\r\n");
+  EXPECT_EQ(session.read("KEYS.OUT"), "0 007A\r\n") << "the flag was left set";
 }
 
 TEST_F(BreakKeys, AFlagAndKeysFromBeforeTheRunAreNoPressAndStay) {

@@ -4,7 +4,8 @@
    segment (DS: the name is the caller's), then chains to that handler. At
    the kvl_spy_hold-th such opening (0: none) it first writes M to port E9h
    (the genuine DOS's host acts on it) and waits 3 s of timer ticks, more
-   than the 2 s in which DOS takes a floppy for unchanged. With
+   than the 2 s in which DOS takes a floppy for unchanged; with kvl_spy_call
+   41h it holds at the deletions (AH=41h) of such a name instead. With
    kvl_spy_memory 1, the next resize (AH=4Ah) of the block first resized
    to 1000h paragraphs (KVL.COM's claim-back after its shrink and EXEC)
    finds the block's memory control block damaged (its type byte X), until
@@ -18,8 +19,12 @@ kvl_spy_dos:
         cmpb    $0x4C, %ah
         je      20f
         cmpb    $0x3D, %ah
+        je      5f
+        cmpb    $0x41, %ah
         jne     9f
-        pushw   %ax
+        cmpb    %ah, %cs:kvl_spy_call
+        jne     9f
+5:      pushw   %ax
         pushw   %bx
         pushw   %cx
         pushw   %dx
@@ -42,6 +47,8 @@ kvl_spy_dos:
         movw    $8, %cx
         repe cmpsb
         jne     8f
+        cmpb    %ah, %cs:kvl_spy_call
+        jne     3f
         incb    %cs:kvl_spy_opens
         movb    %cs:kvl_spy_opens, %al
         cmpb    %cs:kvl_spy_hold, %al
@@ -120,7 +127,7 @@ kvl_spy_dos:
 
         .data
         .globl  kvl_spy_old, kvl_spy_name, kvl_spy_seen, kvl_spy_break, kvl_spy_23, kvl_spy_24
-        .globl  kvl_spy_opens, kvl_spy_hold, kvl_spy_memory
+        .globl  kvl_spy_opens, kvl_spy_hold, kvl_spy_call, kvl_spy_memory
 kvl_spy_old:
         .long   0
 kvl_spy_name:
@@ -137,6 +144,8 @@ kvl_spy_opens:
         .byte   0
 kvl_spy_hold:
         .byte   0
+kvl_spy_call:
+        .byte   0x3D
 kvl_spy_memory:
         .byte   0
 kvl_spy_arena_type:

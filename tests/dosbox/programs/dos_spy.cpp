@@ -7,7 +7,8 @@
 // INT 23h and INT 24h each in the opener's segment (1) or not (0):
 // "1 0 11". "SPY.COM H<n>" stays resident as "I" does, and at the n-th
 // opening of DIRS.LST writes M to port E9h and waits 3 s: on the
-// genuine DOS the host acts then (at_mark). "SPY.COM M" stays resident
+// genuine DOS the host acts then (at_mark); "SPY.COM D<n>" does the same
+// at the n-th deletion of DIRS.LST (before the interpreter). "SPY.COM M" stays resident
 // as "I" does, and at the next resize of the block first resized to 1000h
 // paragraphs (KVL.COM's claim-back after its shrink and the interpreter)
 // damages that block's memory control block until its program ends.
@@ -18,7 +19,7 @@ extern "C" {
 extern volatile std::uint32_t kvl_spy_old;
 extern volatile char kvl_spy_name[8];
 extern volatile std::uint8_t kvl_spy_seen, kvl_spy_break, kvl_spy_23, kvl_spy_24, kvl_spy_hold,
-    kvl_spy_memory;
+    kvl_spy_call, kvl_spy_memory;
 void kvl_spy_dos();
 extern char __bss_end[];
 }
@@ -64,8 +65,9 @@ int main(int, char**) {
   if (tail.starts_with("R ")) return report(tail.substr(2));
   if (tail == "M") {
     kvl_spy_memory = 1;
-  } else if (tail.starts_with("H") && tail.size() == 2) {
+  } else if ((tail.starts_with("H") || tail.starts_with("D")) && tail.size() == 2) {
     kvl_spy_hold = static_cast<std::uint8_t>(tail[1] - '0');
+    if (tail[0] == 'D') kvl_spy_call = 0x41;
   } else if (tail != "I") {
     return 2;
   }

@@ -10,6 +10,7 @@
 #include "fat_image.h"
 #include "hard_disk.h"
 #include "msdos_session.h"
+#include "support/spawn.h"
 
 namespace kvl {
 namespace {
@@ -108,6 +109,62 @@ TEST_F(Drives, AListingThatFillsTheDiskFailsBeforeThePasses) {
   EXPECT_EQ(file_on(session, nearly, "DIRS.KVL"), "(none)");
   EXPECT_NE(file_on(session, nearly, "DIRS.LST").find("A        ZIP"), std::string::npos)
       << "the listing stays after a failure";
+}
+
+// A 1.44 MB floppy (512-byte clusters) holding `files` and a filler that
+// leaves `free_bytes` free; empty when mkfs.fat or mcopy fails.
+std::string nearly_full_floppy(const MsdosSession& session, const std::string& name,
+                               const std::vector<ImageFile>& files, unsigned free_bytes) {
+  constexpr unsigned kCluster = 512;
+  constexpr unsigned kClusters = 2847;  // a 1.44 MB FAT12 disk's data area
+  const std::string image = session.scratch() / name;
+  const std::string folder = session.scratch() / (name + ".files");
+  std::filesystem::create_directories(folder);
+  unsigned used = 0;
+  for (const ImageFile& file : files) {
+    session.scratch().write(name + ".files/" + file.name, file.content);
+    used += (static_cast<unsigned>(file.content.size()) + kCluster - 1) / kCluster;
+  }
+  session.scratch().write(name + ".files/FILLER.BIN",
+                          std::string((kClusters - used) * kCluster - free_bytes, 'f'));
+  const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C",
+                                                "MTOOLS_SKIP_CHECK=1"};
+  if (run_captured({"/usr/sbin/mkfs.fat", "-C", image, "1440"}, "/").status != 0) return {};
+  std::string error;
+  if (!DiskImage(image, 0).copy_on(folder, error)) return {};
+  return image;
+}
+
+TEST_F(Drives, AListingCutByAFullDiskLeavesTheEarlierListFileAsItWas) {
+  // In B:, 1,024 bytes free beside an earlier DIRS.KVL of 1,536 bytes: the
+  // listing of 30 files is cut where the disk fills (MS-DOS says
+  // "Insufficient disk space", FreeDOS nothing). The run fails before the
+  // passes empty the earlier list file, whose room would let them write.
+  std::string earlier;
+  while (earlier.size() < 1536) earlier += "B:\\OLD\\EARLIER.ZIP\r\n";
+  earlier.resize(1536);
+  for (int n = 1; n <= 30; ++n) session.write("N30\\T" + std::to_string(100 + n) + ".TXT", "t");
+  const std::string nearly =
+      nearly_full_floppy(session, "nearly.img", {{"DIRS.KVL", earlier}}, 1024);
+  ASSERT_FALSE(nearly.empty());
+  session.floppy_b(nearly);
+  session.answer_prompt("Abort, Retry", "f");
+  session.run("DIR B: >C:\\B.LST\nB:\n" + with_status("C:\\KVL.COM C:\\N30", "C:\\N30.ST") +
+              "C:\\SCRDUMP.COM C:\\N30.DMP\nC:\n");
+  EXPECT_TRUE(session.prompt_screens().empty());
+  ASSERT_NE(session.read("B.LST").find(MsdosSession::freedos() ? "1,024 bytes free" : "1024 bytes"),
+            std::string::npos)
+      << session.read("B.LST");
+  EXPECT_EQ(status_in(session, "N30.ST"), "1");
+  EXPECT_EQ(session.dump("N30.DMP").text(10),
+            "KVL Error --> C:\\N30  :  Does not exist or is misspelled.");
+  EXPECT_EQ(file_on(session, nearly, "DIRS.KVL"), earlier);
+  // The listing stays, cut at the disk's last cluster (MS-DOS at 1,021
+  // bytes, FreeDOS at 1,024).
+  const std::string listing = file_on(session, nearly, "DIRS.LST");
+  EXPECT_GT(listing.size(), 1000u) << listing;
+  EXPECT_LE(listing.size(), 1024u);
+  EXPECT_EQ(listing.find("bytes free"), std::string::npos) << "the listing was not cut";
 }
 
 }  // namespace

@@ -25,6 +25,16 @@ std::string environment_value(const char* name) {
 
 std::string genuine_dos() { return environment_value("KVL_MSDOS"); }
 
+// The guest's clock: the BIOS's count of timer ticks (0040:006Ch), 18.2 a
+// second of emulated time; none when QEMU can't give it.
+std::optional<std::uint32_t> guest_ticks(QemuMonitor& monitor, const std::string& scratch_file) {
+  const std::string bytes = monitor.memory(0x46C, 4, scratch_file);
+  if (bytes.size() != 4) return std::nullopt;
+  std::uint32_t ticks = 0;
+  for (int i = 3; i >= 0; --i) ticks = ticks << 8 | static_cast<unsigned char>(bytes[i]);
+  return ticks;
+}
+
 // Whether `text` is the last thing DOS wrote: on the cursor's row, or on a
 // row above it with only empty rows between (DOS ends its questions with
 // line ends, "Insert diskette ..." with two).
@@ -115,11 +125,18 @@ bool MsdosSession::available() { return missing().empty(); }
 std::string MsdosSession::missing() {
   if (environment_value("KVL_DOS_BUILD").empty()) return "KVL_DOS_BUILD not set";
   if (genuine_dos().empty() || !std::filesystem::exists(genuine_dos() + "/boot.img")) {
-    return "no genuine MS-DOS here (" + genuine_dos() +
+    return "no " + dos_name() + " here (" + genuine_dos() +
            "/boot.img is missing): the tests on it are skipped";
   }
   return {};
 }
+
+std::string MsdosSession::dos_name() {
+  const std::string name = environment_value("KVL_GENUINE_DOS");
+  return name.empty() ? "MS-DOS 4.00" : name;
+}
+
+bool MsdosSession::freedos() { return dos_name().starts_with("FreeDOS"); }
 
 std::string MsdosSession::kvl_com() { return environment_value("KVL_DOS_BUILD") + "/KVL.COM"; }
 
@@ -133,8 +150,8 @@ std::string MsdosSession::dos_file(const std::string& name) {
 
 void MsdosSession::install() const {
   copy_in(kvl_com(), "KVL.COM");
-  for (const char* program :
-       {"STANDIN.COM", "SCRDUMP.COM", "KEYSTUF.COM", "SETRO.COM", "BREAK.COM", "VECDUMP.COM"}) {
+  for (const char* program : {"STANDIN.COM", "SCRDUMP.COM", "KEYSTUF.COM", "SETRO.COM", "BREAK.COM",
+                              "VECDUMP.COM", "MARK.COM"}) {
     copy_in(test_program(program), program);
   }
 }
@@ -152,8 +169,13 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
   const std::string debug_log = scratch() / "debugcon.log";
   std::ofstream(debug_log).close();
   const std::string socket = scratch() / "qmp.sock";
+  // The guest's clock counts instructions (64 ns each, idle time skipped):
+  // "sleep" at a MARK waits for emulated time, which a loaded host does not
+  // stretch.
   std::vector<std::string> argv = {
       "qemu-system-i386",
+      "-icount",
+      "shift=6,sleep=off",
       "-display",
       "none",
       "-m",
@@ -171,8 +193,18 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
   } else if (drive_b_ != "none") {
     argv.insert(argv.end(), {"-drive", "if=floppy,index=1,format=raw,file=" + drive_b_});
   }
-  argv.insert(argv.end(), {"-drive", "if=ide,index=0,media=disk,format=raw,file=" + disk_.path(),
-                           "-qmp", "unix:" + socket + ",server=on,wait=off", "-debugcon",
+  if (freedos()) {
+    // FreeDOS resets the hard disk through the BIOS as it boots: on QEMU's
+    // IDE controller that reset now and then ends only at the BIOS's 32 s
+    // time-out. The same disk on an AHCI controller has no such reset.
+    argv.insert(argv.end(), {"-device", "ahci,id=ahci", "-drive",
+                             "if=none,id=c,format=raw,file=" + disk_.path(), "-device",
+                             "ide-hd,drive=c,bus=ahci.0,cyls=65,heads=16,secs=63"});
+  } else {
+    argv.insert(argv.end(),
+                {"-drive", "if=ide,index=0,media=disk,format=raw,file=" + disk_.path()});
+  }
+  argv.insert(argv.end(), {"-qmp", "unix:" + socket + ",server=on,wait=off", "-debugcon",
                            "file:" + debug_log, "-global", "isa-debugcon.iobase=0xe9", "-device",
                            "isa-debug-exit,iobase=0xf4,iosize=0x04"});
 
@@ -197,12 +229,26 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
     for (char signal; signals.get(signal);) {
       if (signal == 'S') {  // SNAP waits for the host's key
         monitor.human("sendkey spc");
-      } else if (signal == 'M' && next_mark < marks_.size()) {
+      } else if ((signal == 'W' || signal == 'M') && next_mark < marks_.size()) {
+        // MARK.COM (W) waits for the host's key, sent before the first
+        // action that is for the next command; SPY.COM's mark (M) does not.
+        bool answered = signal == 'M';
+        const auto answer = [&] {
+          if (!answered) monitor.human("sendkey spc");
+          answered = true;
+        };
         for (const std::string& action : marks_[next_mark]) {
           const std::string verb = action.substr(0, action.find(' '));
           const std::string argument = action.substr(action.find(' ') + 1);
+          if (verb == "sleep" || verb == "key" || verb == "until") answer();
           if (verb == "sleep") {
-            std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(argument)));
+            const auto from = guest_ticks(monitor, memory_file);
+            const double ticks = std::stod(argument) * 18.2065;
+            while (from && !machine.ended() && std::chrono::steady_clock::now() - start < timeout) {
+              const auto now = guest_ticks(monitor, memory_file);
+              if (!now || *now - *from >= ticks) break;
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
           } else if (verb == "key") {
             monitor.human("sendkey " + argument);
           } else if (verb == "monitor") {
@@ -216,7 +262,10 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
             }
           }
         }
+        answer();
         ++next_mark;
+      } else if (signal == 'W') {
+        monitor.human("sendkey spc");
       }
     }
     if (!prompts_.empty() && monitor.connected()) {
@@ -251,10 +300,12 @@ void MsdosSession::run(const std::string& batch, std::chrono::seconds timeout) {
       }
     }
   }
-  ASSERT_FALSE(timed_out) << "MS-DOS did not power off within " << timeout.count()
+  ASSERT_FALSE(timed_out) << dos_name() << " did not power off within " << timeout.count()
                           << " s; the screen showed:\n"
                           << screen_text(last_screen);
   ASSERT_TRUE(copied) << error;
+  EXPECT_EQ(next_mark, marks_.size())
+      << "the batch reached fewer MARKs than the host had actions for";
   // QUIT.COM's write to the exit port ends QEMU with status 1.
   ASSERT_EQ(machine.status(), 1) << "QEMU ended otherwise: " << scratch().read("qemu.log");
 }

@@ -1,12 +1,15 @@
 #pragma once
-// One session on the genuine MS-DOS 4.00 (../shared/msdos4/boot.img) in a
-// headless QEMU: drive C: a hard disk image made for the session from the
-// host folder (DriveFolder) and copied back into it afterwards, the boot
-// floppy's AUTOEXEC.BAT CALLs C:\RUN.BAT and powers the machine off. The
-// genuine COMMAND.COM runs the batch and is the lister (COMSPEC is
-// A:\COMMAND.COM). Screens come from video memory, attributes included:
-// SCRDUMP.COM within the batch, or the host's copy of guest memory at a
-// MARK or a prompt.
+// One session on a genuine DOS in a headless QEMU: MS-DOS 4.00
+// (../shared/msdos4/boot.img) or FreeDOS 1.3 (../shared/freedos), the
+// folder KVL_MSDOS names, KVL_GENUINE_DOS its name. Drive C: is a hard
+// disk image made for the session from the host folder (DriveFolder) and
+// copied back into it afterwards, the boot floppy's AUTOEXEC.BAT CALLs
+// C:\RUN.BAT and powers the machine off. The genuine COMMAND.COM (FreeCOM
+// on FreeDOS) runs the batch and is the lister (COMSPEC is A:\COMMAND.COM).
+// Screens come from video memory, attributes included: SCRDUMP.COM within
+// the batch, or the host's copy of guest memory at a MARK or a prompt. The
+// guest's clock counts its instructions, so waits at a MARK are in
+// emulated time.
 
 #include <chrono>
 #include <string>
@@ -24,13 +27,17 @@ class MsdosSession : public DriveFolder {
   // says which is not, for the skip message.
   static bool available();
   static std::string missing();
+  // "MS-DOS 4.00" or "FreeDOS 1.3"; whether it is FreeDOS, where the tests
+  // expect what its kernel and FreeCOM do differently.
+  static std::string dos_name();
+  static bool freedos();
   static std::string kvl_com();
   static std::string test_program(const std::string& name);
   // A file of ../shared/msdos4/bin (COMMAND.COM, MEM.EXE, ...).
   static std::string dos_file(const std::string& name);
 
-  // KVL.COM and the DOS test programs (SCRDUMP.COM, VECDUMP.COM, ...) into
-  // C:\.
+  // KVL.COM and the DOS test programs (SCRDUMP.COM, VECDUMP.COM, MARK.COM,
+  // ...) into C:\.
   void install() const;
 
   // Floppy drive B:: there with no disk (the default), a disk image in it,
@@ -39,13 +46,16 @@ class MsdosSession : public DriveFolder {
   void floppy_b(const std::string& image) { drive_b_ = image; }
   void no_drive_b() { drive_b_ = "none"; }
 
-  // What the host does when the batch runs A:\MARK (in order, one list per
-  // MARK; MARK returns at once): "sleep 1.5", "until TEXT" (until the
+  // What the host does when the batch runs C:\MARK (in order, one list per
+  // MARK): "sleep 1.5" (seconds of emulated time), "until TEXT" (until the
   // screen shows TEXT, or the session ends), "key ctrl-c" (a sendkey
   // line), "dump NAME" (the screen now, as SCRDUMP.COM writes it, to NAME
   // in the scratch folder), "monitor LINE" (any human-monitor line:
-  // "eject -f floppy1" takes the disk out of B:). SPY.COM H<n> writes a
-  // MARK of its own.
+  // "eject -f floppy1" takes the disk out of B:). MARK waits until the
+  // host answers, which it does before its first sleep, until or key (or
+  // after the last action): a dump or a monitor line is done before the
+  // batch goes on. SPY.COM H<n> and D<n> write a MARK of their own, which
+  // waits for no answer. A run whose batch reached fewer MARKs fails.
   void at_mark(std::vector<std::string> actions) { marks_.push_back(std::move(actions)); }
   // Whenever DOS waits with `text` the last it wrote (on the cursor's row,
   // or above it with only line ends after), the screen is kept (prompt_screens) and `key` is sent;

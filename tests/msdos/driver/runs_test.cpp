@@ -89,8 +89,30 @@ TEST_F(Runs, ADirectoryOfMoreEntriesThanAPassReads) {
   EXPECT_EQ(status_in(session, "BIG.ST"), "3+");
   EXPECT_EQ(session.read("WORK\\DIRS.KVL"), expected.list_file);
   // The heading lines (an empty one before and after) and the "." and
-  // ".." lines take 7 of the 1,000.
-  EXPECT_EQ(sorted_lines(expected.list_file).size(), 993u);
+  // ".." lines take 7 of the 1,000 (FreeDOS's heading has a line less).
+  EXPECT_EQ(sorted_lines(expected.list_file).size(), MsdosSession::freedos() ? 994u : 993u);
+}
+
+TEST_F(Runs, SizesWithThousandsSeparatorsAreReadByTheRules) {
+  // 1,200 files of 1,500 bytes. FreeDOS's DIR writes "1,500", and the comma
+  // ends the entry, so each file takes two of the 1,000 entries a pass
+  // reads: the matches past them make the run end with errorlevel 3.
+  for (int n = 0; n < 1200; ++n) {
+    session.write("SIZES\\F" + std::to_string(10000 + n).substr(1) + (n % 2 ? ".ZIP" : ".TXT"),
+                  std::string(1500, 's'));
+  }
+  session.mkdir("WORK");
+  session.run("DIR C:\\SIZES >C:\\OWN.LST\ncd \\WORK\n" +
+              with_status("C:\\KVL.COM C:\\SIZES", "C:\\SIZES.ST") + "cd \\\n");
+  const TypePassResult expected = type_passes_over(session.read("OWN.LST"), "C:\\SIZES");
+  ASSERT_FALSE(expected.failed);
+  EXPECT_EQ(session.read("WORK\\DIRS.KVL"), expected.list_file);
+  ASSERT_TRUE(expected.left_out);
+  EXPECT_EQ(status_in(session, "SIZES.ST"), "3+");
+  if (MsdosSession::freedos()) {
+    ASSERT_NE(session.read("OWN.LST").find("1,500"), std::string::npos);
+    EXPECT_EQ(sorted_lines(expected.list_file).size(), 497u);
+  }
 }
 
 }  // namespace

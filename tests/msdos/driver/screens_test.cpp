@@ -25,15 +25,20 @@ class Screens : public ::testing::Test {
 };
 
 TEST_F(Screens, EachScreenCellByCellAndWhatDosWritesAfterItReadable) {
-  // Echo on: the genuine COMMAND.COM shows its prompt ("C>") and the next
-  // command line after each run, then ECHO's text, then SCRDUMP's own
-  // command line.
+  // Echo on: the genuine COMMAND.COM shows its prompt ("C>"; FreeCOM's
+  // "C:\PCB>") and the next command line after each run, then ECHO's text,
+  // then SCRDUMP's own command line. Then a program that writes many rows:
+  // MEM (FreeDOS's floppy has none: its DIR of A:).
+  const bool freedos = MsdosSession::freedos();
+  const std::string prompt_text = freedos ? "C:\\PCB>" : "C>";
   session.run(
       "echo on\ncd \\PCB\n"
       "C:\\KVL.COM C:\\PCB\nECHO AFTER THE RUN\nC:\\SCRDUMP.COM C:\\RUN.DMP\n"
       "C:\\KVL.COM\nECHO AFTER USAGE\nC:\\SCRDUMP.COM C:\\EMPTY.DMP\n"
       "C:\\KVL.COM C:\\NOPE\nECHO AFTER FAILURE\nC:\\SCRDUMP.COM C:\\NOPE.DMP\n"
-      "C:\\KVL.COM C:\\PCB\nMEM\nC:\\SCRDUMP.COM C:\\MEM.DMP\n"
+      "C:\\KVL.COM C:\\PCB\n" +
+      std::string(freedos ? "DIR A:\\" : "MEM") +
+      "\nC:\\SCRDUMP.COM C:\\MEM.DMP\n"
       "cd \\\n");
 
   struct Case {
@@ -63,7 +68,7 @@ TEST_F(Screens, EachScreenCellByCellAndWhatDosWritesAfterItReadable) {
     ASSERT_TRUE(shown.valid);
     EXPECT_EQ(differences_in_rows(shown, model.console.screen(), 1, c.last_row), "");
     // The prompt after the run, the command line and what it wrote.
-    const int prompt = shown.row_of("C>ECHO " + std::string(c.after), true);
+    const int prompt = shown.row_of(prompt_text + "ECHO " + c.after, true);
     const int echoed = shown.row_of(c.after, true);
     ASSERT_GT(prompt, c.last_row) << shown.text(prompt);
     ASSERT_GT(echoed, prompt);
@@ -73,10 +78,11 @@ TEST_F(Screens, EachScreenCellByCellAndWhatDosWritesAfterItReadable) {
     EXPECT_EQ(shown.cell(echoed, 1).attribute, 0x07);
   }
 
-  // MEM's report after a run, on rows the banner screen's clear left.
+  // MEM's report (the DIR) after a run, on rows the banner screen's clear
+  // left.
   const ScreenDump mem = session.dump("MEM.DMP");
   ASSERT_TRUE(mem.valid);
-  const int total = mem.row_of("bytes total memory");
+  const int total = mem.row_of(freedos ? "bytes free" : "bytes total memory");
   ASSERT_GT(total, 10) << mem.text(11);
   for (int row = 11; row <= 25; ++row) {
     EXPECT_EQ(mem.unreadable_cells(row), "") << "row " << row << ": " << mem.text(row);
