@@ -95,7 +95,21 @@ check_setup_names() {
     complain "CONTRIBUTING.md names the builds $named, scripts/setup.sh has $script"
 }
 
+# Every package a document names is this version's (kvl_1.3.0_amd64.deb,
+# kvl-1.3.0-win64.zip, kvl-1.3.0-dos.zip); CHANGES.md names earlier ones.
+check_package_names() {
+  local doc named
+  for doc in "${user_docs[@]}" CONTRIBUTING.md; do
+    [[ $doc == CHANGES.md ]] && continue
+    while IFS= read -r named; do
+      [[ $named == *"$version"* ]] ||
+        complain "$doc names the package $named, but the version is $version"
+    done < <(grep -o 'kvl[-_][0-9][0-9.]*[-_][a-z0-9]*\.\(deb\|zip\)' "$top/$doc" | sort -u)
+  done
+}
+
 check_claims() {
+  check_package_names
   check_reason_lines
   check_limit
   check_setup_names
