@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "listbuilder/unfilled_bytes.h"
 #include "platform/failure.h"
 
 namespace kvl {
@@ -19,12 +20,6 @@ constexpr int kNul = 0x00;
 // How far read_plain looks for the end of an entry: past it, a long line
 // is left to the bulk skip of read_unquoted.
 constexpr std::size_t kPlainScanLimit = 256;
-
-// What std::make_unique_for_overwrite<char[]> does, which libc++ 14 lacks:
-// the bytes are left as they are, not zero-filled.
-std::unique_ptr<char[]> unfilled_bytes(std::size_t size) {
-  return std::unique_ptr<char[]>(new char[size]);
-}
 
 }  // namespace
 
