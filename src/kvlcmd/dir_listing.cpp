@@ -42,7 +42,10 @@ class Columns {
       digits[count++] = static_cast<char>('0' + value % 10);
       value /= 10;
     } while (value != 0);
-    while (width-- > count) put(' ');
+    if (width > count) {
+      std::memset(bytes_.data() + size_, ' ', width - count);
+      size_ += width - count;
+    }
     while (count > 0) put(digits[--count]);
   }
   void put_two_digits(int value) {
