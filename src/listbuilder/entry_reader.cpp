@@ -47,10 +47,14 @@ std::string_view ListingEntry::extension_part() const {
 // Not zero-filled: read() fills what is used. One byte more for the NUL
 // that ends the data in the buffer.
 EntryReader::EntryReader(File& file, std::size_t buffer_size)
-    : file_(&file), buffer_size_(buffer_size), buffer_(unfilled_bytes(buffer_size + 1)) {}
+    : file_(&file),
+      buffer_size_(buffer_size),
+      read_size_(std::min(buffer_size, kFirstRead)),
+      buffer_(unfilled_bytes(buffer_size + 1)) {}
 
 void EntryReader::start_over(File& file) {
   file_ = &file;
+  read_size_ = std::min(buffer_size_, kFirstRead);
   position_ = 0;
   length_ = 0;
   ended_ = false;
@@ -96,7 +100,8 @@ bool EntryReader::skip_unremarkable() {
 
 int EntryReader::refill() {
   if (ended_) return -1;
-  length_ = file_->read(buffer_.get(), buffer_size_);
+  length_ = file_->read(buffer_.get(), read_size_);
+  read_size_ = std::min(buffer_size_, 2 * read_size_);
   buffer_[length_] = '\0';  // where read_plain's search stops at the latest
   position_ = 0;
   next_known_ = false;
