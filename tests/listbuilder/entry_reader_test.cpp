@@ -158,6 +158,40 @@ TEST(EntryReader, ReadsGrowUpToTheBuffer) {
   EXPECT_EQ(next_pass.largest_read_asked, EntryReader::kFirstRead);
 }
 
+// Around the length up to which an entry's end is looked for in one sweep,
+// a line reads the same: its head, without the blanks that only blanks follow.
+TEST(EntryReader, LinesAroundTheSweepLengthReadAlike) {
+  for (std::size_t length : {250u, 255u, 256u, 257u, 300u}) {
+    const std::string blanks(length - 3, ' ');
+    EXPECT_EQ(heads_of("AB" + blanks + "X\r\nZ\r\n"),
+              (std::vector<std::string>{"AB          ", "Z"}))
+        << length;
+    EXPECT_EQ(heads_of("AB" + blanks + " \r\nZ\r\n"), (std::vector<std::string>{"AB", "Z"}))
+        << length;
+    EXPECT_EQ(heads_of("AB" + blanks + "\n\rX\r\nZ\r\n"),
+              (std::vector<std::string>{"AB          ", "Z"}))
+        << length;
+  }
+}
+
+// An LF ends no entry: a listing of LF-ended lines is one long line, read
+// alike at every buffer size, the CR, comma and end mark after thousands
+// of LFs still found (each line's LF stops the bulk skip).
+TEST(EntryReader, LfEndedLinesReadAsOneLongLine) {
+  std::string listing;
+  for (int i = 0; i < 20000; ++i) listing += "NEWS     TXT      4096 05-17-94   9:03a\n";
+  listing += ",B\r\n";
+  for (int i = 0; i < 20000; ++i) listing += "X\n";
+  listing += ",C\r\n";
+  for (int i = 0; i < 20000; ++i) listing += "Y\n";
+  listing += "\x1A,D\r\n";
+  const std::vector<std::string> expected = {"NEWS     TXT", "B", "XXXXXXXXXXXX", "C",
+                                             "YYYYYYYYYYYY"};
+  for (std::size_t buffer : {kBufferSize, std::size_t{4096}, std::size_t{61}}) {
+    EXPECT_EQ(heads_of(listing, buffer), expected) << buffer;
+  }
+}
+
 TEST(EntryReader, EmptyListingFailsAtFirstRead) {
   FakeSystem system;
   for (std::string listing : {""s,
