@@ -85,8 +85,9 @@ chmod +x "$scratch/line-interpreter"
 
 # -- measuring ----------------------------------------------------------------
 # peak_kib COMMAND...: the maximum resident set size that GNU time reports.
-peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+peak_kib() {  # kvl's status 3 (a list of the first 1000 entries) is a finished run
+  { /usr/bin/time -v "$@" 2>&1 >/dev/null || true; } |
+    awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 two_places() { awk -v r="$1" 'BEGIN { printf "%.2f", r }'; }
@@ -105,8 +106,16 @@ for n in "${sizes[@]}"; do
   rounds=$runs
   ((n > 1000)) || rounds=$((runs * 5))  # cheap rounds, the noisiest medians
   echo "Timing $n entries ($rounds rounds)"
+  # kvl ends with status 3 where the list holds only the first 1000
+  # entries of a longer listing: a finished run all the same.
+  kvl_status=0
+  "$kvl" "$dir" >/dev/null 2>&1 || kvl_status=$?
+  if ((kvl_status != 0 && kvl_status != 3)); then
+    echo "kvl $dir ended with status $kvl_status" >&2
+    exit 1
+  fi
   # One round runs each command once, in turn; medians of $rounds rounds.
-  "$pairs" "$rounds" 3 "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- "$shape" "$floor" "$dir" \
+  "$pairs" "$rounds" 3 status=$kvl_status "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- "$shape" "$floor" "$dir" \
     -- ls -l "$dir" -- find "$dir" -maxdepth 1 -printf '%s %t %f\n' >"$scratch/t$n.txt"
   load=$(cut -d' ' -f1 /proc/loadavg)  # the one-minute load as the rounds end
   {
