@@ -5,10 +5,11 @@
  * median over the rounds of the first command's time over this one's (1 for
  * the first), each pair timed in the same round.
  *
- *   pairs RUNS WARMUP COMMAND... [-- COMMAND...]...
+ *   pairs RUNS WARMUP [status=N] COMMAND... [-- [status=N] COMMAND...]...
  *
  * Each command is run directly (no shell) with its standard streams on
- * /dev/null; one that does not end with status 0 stops the measurement.
+ * /dev/null; one that does not end with status 0 (or the N given before
+ * it) stops the measurement.
  */
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,8 +39,9 @@ static double now(void) {
   return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
-/* Runs one command and returns its wall time, or -1 when it failed. */
-static double run(char** argv) {
+/* Runs one command and returns its wall time, or -1 when it did not end
+ * with status `expected`. */
+static double run(char** argv, int expected) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -52,7 +54,7 @@ static double run(char** argv) {
   if (error == 0 && waitpid(pid, &status, 0) < 0) status = -1;
   double elapsed = now() - start;
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != expected) {
     fprintf(stderr, "pairs: %s failed\n", argv[0]);
     return -1;
   }
@@ -61,7 +63,7 @@ static double run(char** argv) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: pairs RUNS WARMUP COMMAND... [-- COMMAND...]...\n");
+    fprintf(stderr, "usage: pairs RUNS WARMUP [status=N] COMMAND... [-- [status=N] COMMAND...]...\n");
     return 2;
   }
   int runs = atoi(argv[1]), warmup = atoi(argv[2]);
@@ -81,12 +83,24 @@ int main(int argc, char** argv) {
     }
     commands[count++] = &argv[i + 1];
   }
+  int expected[MAX_COMMANDS];
+  for (int c = 0; c < count; ++c) {
+    expected[c] = 0;
+    if (strncmp(commands[c][0], "status=", 7) == 0) {
+      expected[c] = atoi(commands[c][0] + 7);
+      ++commands[c];
+    }
+    if (!commands[c][0]) {
+      fprintf(stderr, "pairs: an empty command\n");
+      return 2;
+    }
+  }
   double* times = calloc((size_t)count * (size_t)runs, sizeof *times);
   if (!times) return 1;
   for (int round = -warmup; round < runs; ++round) {
     for (int k = 0; k < count; ++k) {
       int c = ((round % count) + count + k) % count;
-      double t = run(commands[c]);
+      double t = run(commands[c], expected[c]);
       if (t < 0) return 1;
       if (round >= 0) times[c * runs + round] = t;
     }

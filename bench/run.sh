@@ -85,8 +85,9 @@ chmod +x "$scratch/line-interpreter"
 
 # -- measuring ----------------------------------------------------------------
 # peak_kib COMMAND...: the maximum resident set size that GNU time reports.
-peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+peak_kib() {  # kvl's status 3 (a list of the first 1000 entries) is a finished run
+  { /usr/bin/time -v "$@" 2>&1 >/dev/null || true; } |
+    awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 two_places() { awk -v r="$1" 'BEGIN { printf "%.2f", r }'; }
@@ -105,9 +106,18 @@ for n in "${sizes[@]}"; do
   rounds=$runs
   ((n > 1000)) || rounds=$((runs * 5))  # cheap rounds, the noisiest medians
   echo "Timing $n entries ($rounds rounds)"
+  # kvl ends with status 3 where the list holds only the first 1000
+  # entries of a longer listing: a finished run all the same.
+  kvl_status=0
+  "$kvl" "$dir" >/dev/null 2>&1 || kvl_status=$?
+  if ((kvl_status != 0 && kvl_status != 3)); then
+    echo "kvl $dir ended with status $kvl_status" >&2
+    exit 1
+  fi
   # One round runs each command once, in turn; medians of $rounds rounds.
-  "$pairs" "$rounds" 3 "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- "$shape" "$floor" "$dir" \
+  "$pairs" "$rounds" 3 status=$kvl_status "$kvl" "$dir" -- "$floor" "$dir" floor.lst -- "$shape" "$floor" "$dir" \
     -- ls -l "$dir" -- find "$dir" -maxdepth 1 -printf '%s %t %f\n' >"$scratch/t$n.txt"
+  load=$(cut -d' ' -f1 /proc/loadavg)  # the one-minute load as the rounds end
   {
     read -r kvl_s _ _
     read -r floor_s _ to_floor
@@ -130,8 +140,11 @@ for n in "${sizes[@]}"; do
   to_shape=$(two_places "$to_shape")
   to_ls=$(two_places "$to_ls")
   to_find=$(two_places "$to_find")
-  rows+=("| $n | $(ms "$kvl_s") | $(ms "$floor_s") | $(ms "$shape_s") | $(ms "$ls_s") | $(ms "$find_s") | $to_floor | $to_shape | $to_ls | $to_find | $(mib "$run_kib") | $(mib "$cmd_kib") | $(mib "$own_kib") |")
-  checks+=("$(check "$n entries: kvl/shape" "$to_shape" 1.10)")
+  rows+=("| $n | $(ms "$kvl_s") | $(ms "$floor_s") | $(ms "$shape_s") | $(ms "$ls_s") | $(ms "$find_s") | $to_floor | $to_shape | $to_ls | $to_find | $(mib "$run_kib") | $(mib "$cmd_kib") | $(mib "$own_kib") | $load |")
+  case $n in
+    100000) checks+=("$(check "$n entries: kvl/shape" "$to_shape" 1.0)") ;;
+    *) checks+=("$(check "$n entries: kvl/shape" "$to_shape" 1.10)") ;;
+  esac
   case $n in
     1000) checks+=("$(check "$n entries: kvl/floor" "$to_floor" 1.6)") ;;
     10000) checks+=("$(check "$n entries: kvl/floor" "$to_floor" 1.5)"
@@ -150,17 +163,18 @@ export COMSPEC=$scratch/line-interpreter
 read -r line_s _ <"$scratch/line.txt"
 line_kib=$(peak_kib "$kvl" "$scratch/d1000")
 unset COMSPEC
-rows+=("| one 1 GiB line | $(ms "$line_s") | | | | | | | | | $(mib "$line_kib") | | |")
+rows+=("| one 1 GiB line | $(ms "$line_s") | | | | | | | | | $(mib "$line_kib") | | | $(cut -d' ' -f1 /proc/loadavg) |")
 checks+=("$(check "1 GiB line: peak RSS MiB" "$(mib "$line_kib")" 8)")
 
 # -- the table ------------------------------------------------------------------
 echo
 echo "Median wall time in ms of $runs interleaved rounds ($((runs * 5)) at 1000 entries, 3 for the 1 GiB line);"
 echo "each ratio the median of the rounds' ratios, both commands timed in the same round; peak resident memory in MiB"
-echo "(kvl run: kvl with kvlcmd as its child; kvlcmd: the listing alone; kvl alone: its interpreter only links the listing in)."
+echo "(kvl run: kvl with kvlcmd as its child; kvlcmd: the listing alone; kvl alone: its interpreter only links the listing in);"
+echo "load: the one-minute load average as each size's rounds ended."
 echo
-echo "| listing | kvl | floor | shape | ls -l | find | kvl/floor | kvl/shape | kvl/ls | kvl/find | RSS kvl run | RSS kvlcmd | RSS kvl alone |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| listing | kvl | floor | shape | ls -l | find | kvl/floor | kvl/shape | kvl/ls | kvl/find | RSS kvl run | RSS kvlcmd | RSS kvl alone | load |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 printf '%s\n' "${rows[@]}"
 echo
 printf '%s\n' "${checks[@]}"

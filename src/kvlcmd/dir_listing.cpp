@@ -1,6 +1,7 @@
 #include "kvlcmd/dir_listing.h"
 
 #include <array>
+#include <cstring>
 #include <ctime>
 
 #include "platform/local_time.h"
@@ -18,7 +19,20 @@ class Columns {
  public:
   void put(char c) { bytes_[size_++] = c; }
   void put(std::string_view text) {
-    for (char c : text) put(c);
+    std::memcpy(bytes_.data() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  // `text`, then blanks up to `Width` columns; `text` at most that wide.
+  template <std::size_t Width>
+  void put_padded(std::string_view text) {
+    std::memset(bytes_.data() + size_, ' ', Width);
+    std::memcpy(bytes_.data() + size_, text.data(), text.size());
+    size_ += Width;
+  }
+  template <std::size_t Size>
+  void put(const std::array<char, Size>& bytes) {
+    std::memcpy(bytes_.data() + size_, bytes.data(), Size);
+    size_ += Size;
   }
   // Right-aligned in `width` columns, never cut.
   void put_number(std::uint64_t value, std::size_t width) {
@@ -28,7 +42,10 @@ class Columns {
       digits[count++] = static_cast<char>('0' + value % 10);
       value /= 10;
     } while (value != 0);
-    while (width-- > count) put(' ');
+    if (width > count) {
+      std::memset(bytes_.data() + size_, ' ', width - count);
+      size_ += width - count;
+    }
     while (count > 0) put(digits[--count]);
   }
   void put_two_digits(int value) {
@@ -36,10 +53,11 @@ class Columns {
     put(static_cast<char>('0' + value % 10));
   }
   void append_to(std::string& out) const { out.append(bytes_.data(), size_); }
+  void copy_to(char* out) const { std::memcpy(out, bytes_.data(), size_); }
 
  private:
   // Room for the widest use: the free space in 28 columns, or an entry
-  // line's size (at most 20 digits), date and time.
+  // line's name, extension, size (at most 20 digits), date and time.
   std::array<char, 64> bytes_;
   std::size_t size_ = 0;
 };
@@ -61,12 +79,27 @@ std::tm converted_time(std::int64_t seconds) {
 
 }  // namespace
 
-std::tm EntryTimes::local(std::int64_t seconds) {
-  if (seconds_ != seconds) {
-    local_ = converted_time(seconds);
-    seconds_ = seconds;
-  }
-  return local_;
+const std::array<char, 19>& EntryTimes::stamp(std::int64_t seconds) {
+  if (seconds_ == seconds) return stamp_;
+  const std::tm local = converted_time(seconds);
+  Columns columns;
+  columns.put(' ');
+  columns.put_two_digits(local.tm_mon + 1);
+  columns.put('-');
+  columns.put_two_digits(local.tm_mday);
+  columns.put('-');
+  columns.put_two_digits(((local.tm_year + 1900) % 100 + 100) % 100);
+  columns.put("  ");
+  int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  columns.put(hour < 10 ? ' ' : static_cast<char>('0' + hour / 10));
+  columns.put(static_cast<char>('0' + hour % 10));
+  columns.put(':');
+  columns.put_two_digits(local.tm_min);
+  columns.put(local.tm_hour < 12 ? 'a' : 'p');
+  columns.put("\r\n");
+  columns.copy_to(stamp_.data());
+  seconds_ = seconds;
+  return stamp_;
 }
 
 std::string header_directory(std::string_view directory) {
@@ -103,32 +136,24 @@ void append_entry_line(std::string& out, const DosEntry& entry) {
 }
 
 void append_entry_line(std::string& out, const DosEntry& entry, EntryTimes& times) {
-  NameParts parts = split_name(entry.name);
-  append_padded(out, parts.name, listing_layout::kNameWidth);
-  out += ' ';
-  append_padded(out, parts.extension, listing_layout::kExtensionWidth);
+  const NameParts parts = split_name(entry.name);
   Columns columns;
+  if (parts.name.size() <= listing_layout::kNameWidth &&
+      parts.extension.size() <= listing_layout::kExtensionWidth) {
+    columns.put_padded<listing_layout::kNameWidth>(parts.name);
+    columns.put(' ');
+    columns.put_padded<listing_layout::kExtensionWidth>(parts.extension);
+  } else {  // kept whole, the columns after it moved on
+    append_padded(out, parts.name, listing_layout::kNameWidth);
+    out += ' ';
+    append_padded(out, parts.extension, listing_layout::kExtensionWidth);
+  }
   if (entry.is_directory) {
     columns.put(" <DIR>    ");
   } else {
     columns.put_number(entry.size, 10);
   }
-
-  std::tm local = times.local(entry.mtime);
-  columns.put(' ');
-  columns.put_two_digits(local.tm_mon + 1);
-  columns.put('-');
-  columns.put_two_digits(local.tm_mday);
-  columns.put('-');
-  columns.put_two_digits(((local.tm_year + 1900) % 100 + 100) % 100);
-  columns.put("  ");
-  int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-  columns.put(hour < 10 ? ' ' : static_cast<char>('0' + hour / 10));
-  columns.put(static_cast<char>('0' + hour % 10));
-  columns.put(':');
-  columns.put_two_digits(local.tm_min);
-  columns.put(local.tm_hour < 12 ? 'a' : 'p');
-  columns.put("\r\n");
+  columns.put(times.stamp(entry.mtime));
   columns.append_to(out);
 }
 

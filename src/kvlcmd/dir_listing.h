@@ -3,6 +3,7 @@
 // CR LF. Each function appends to `out`, so that a whole listing is written
 // through one buffer without an allocation per entry.
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -25,16 +26,18 @@ std::string header_directory(std::string_view directory);
 void append_header(std::string& out, char drive, std::string_view directory,
                    std::string_view label = {});
 
-// The local times of one listing's entries. The last one converted is
-// kept: entries made together share their time, and a conversion costs
-// more than the rest of a line.
+// The local times of one listing's entries, as their lines show them. The
+// last one is kept in its columns: entries made together share their time,
+// and a conversion costs more than the rest of a line.
 class EntryTimes {
  public:
-  std::tm local(std::int64_t seconds);
+  // " MM-DD-YY  hh:mmX" and the line's CR LF, for `seconds`; good until the
+  // next call.
+  const std::array<char, 19>& stamp(std::int64_t seconds);
 
  private:
   std::optional<std::int64_t> seconds_;
-  std::tm local_{};
+  std::array<char, 19> stamp_{};
 };
 
 // "NEWS     TXT      4096 05-17-94   9:03a": name in 8 columns, a blank,

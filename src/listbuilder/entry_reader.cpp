@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "listbuilder/unfilled_bytes.h"
 #include "platform/failure.h"
 
 namespace kvl {
@@ -19,12 +20,6 @@ constexpr int kNul = 0x00;
 // How far read_plain looks for the end of an entry: past it, a long line
 // is left to the bulk skip of read_unquoted.
 constexpr std::size_t kPlainScanLimit = 256;
-
-// What std::make_unique_for_overwrite<char[]> does, which libc++ 14 lacks:
-// the bytes are left as they are, not zero-filled.
-std::unique_ptr<char[]> unfilled_bytes(std::size_t size) {
-  return std::unique_ptr<char[]>(new char[size]);
-}
 
 }  // namespace
 
@@ -52,10 +47,14 @@ std::string_view ListingEntry::extension_part() const {
 // Not zero-filled: read() fills what is used. One byte more for the NUL
 // that ends the data in the buffer.
 EntryReader::EntryReader(File& file, std::size_t buffer_size)
-    : file_(&file), buffer_size_(buffer_size), buffer_(unfilled_bytes(buffer_size + 1)) {}
+    : file_(&file),
+      buffer_size_(buffer_size),
+      read_size_(std::min(buffer_size, kFirstRead)),
+      buffer_(unfilled_bytes(buffer_size + 1)) {}
 
 void EntryReader::start_over(File& file) {
   file_ = &file;
+  read_size_ = std::min(buffer_size_, kFirstRead);
   position_ = 0;
   length_ = 0;
   ended_ = false;
@@ -101,7 +100,8 @@ bool EntryReader::skip_unremarkable() {
 
 int EntryReader::refill() {
   if (ended_) return -1;
-  length_ = file_->read(buffer_.get(), buffer_size_);
+  length_ = file_->read(buffer_.get(), read_size_);
+  read_size_ = std::min(buffer_size_, 2 * read_size_);
   buffer_[length_] = '\0';  // where read_plain's search stops at the latest
   position_ = 0;
   next_known_ = false;

@@ -47,6 +47,12 @@ class ListingEntry {
 
 class EntryReader {
  public:
+  // What a pass's first read asks for at most; each refill after it asks
+  // for twice as much, up to the buffer's size. A pass stops after 1,000
+  // entries, about 40 KB of DIR lines: reading (and faulting in) the whole
+  // buffer in every pass copied six times that from a large listing.
+  static constexpr std::size_t kFirstRead = 64 * 1024;
+
   // Reads `file` through a buffer of `buffer_size` bytes (the host's).
   EntryReader(File& file, std::size_t buffer_size);
 
@@ -90,6 +96,9 @@ class EntryReader {
 
   File* file_;
   std::size_t buffer_size_;
+  // How much the next refill asks for: a pass starts with a small read and
+  // doubles it up to the buffer's size (see refill()).
+  std::size_t read_size_;
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;

@@ -4,14 +4,16 @@
 #include <cstring>
 #include <optional>
 
+#include "listbuilder/unfilled_bytes.h"
 #include "platform/trap.h"
 
 namespace kvl {
 
+// Only the bytes appended are written out: the buffer is not zero-filled.
 ListFile::ListFile(std::unique_ptr<File> file, std::size_t buffer_size)
     : file_(std::move(file)),
       buffer_size_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(std::make_unique<char[]>(buffer_size_)) {}
+      buffer_(unfilled_bytes(buffer_size_)) {}
 
 void ListFile::append(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,17 +1,36 @@
 #include "rules/dos_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace kvl {
 
 namespace {
 
-bool is_name_character(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 0x80) return true;
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+// The bytes a DOS name may hold, lower-case letters included (they pass as
+// their upper-case twins): looked up for every entry of every directory
+// listed, where a search through the list of marks cost more than the rest
+// of the name check.
+struct NameBytes {
+  bool allowed[256] = {};
+  constexpr NameBytes() {
+    for (unsigned u = 0x80; u < 0x100; ++u) allowed[u] = true;
+    for (unsigned u = 'A'; u <= 'Z'; ++u) allowed[u] = true;
+    for (unsigned u = 'a'; u <= 'z'; ++u) allowed[u] = true;
+    for (unsigned u = '0'; u <= '9'; ++u) allowed[u] = true;
+    for (const char* mark = "!#$%&'()-@^_`{}~"; *mark != '\0'; ++mark)
+      allowed[static_cast<unsigned char>(*mark)] = true;
+  }
+  constexpr bool has(char c) const { return allowed[static_cast<unsigned char>(c)]; }
+};
+constexpr NameBytes kNameBytes;
+
+// The first dot of `name`, or its size.
+std::size_t first_dot(std::string_view name) {
+  std::size_t i = 0;
+  while (i < name.size() && name[i] != '.') ++i;
+  return i;
 }
 
 // Copies one part of `text` into `out` (`width` wide, blank-padded); a "*"
@@ -30,8 +49,6 @@ void fill_part(std::string_view text, unsigned char* out, std::size_t width) {
 }
 
 }  // namespace
-
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::string upper_ascii(std::string_view text) {
   std::string result(text);
@@ -52,17 +69,19 @@ bool is_hidden_name(std::string_view name) {
 }
 
 bool is_dos_name(std::string_view name) {
-  std::size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8) return false;
-  if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
-  for (char c : base) {
-    if (!is_name_character(upper_ascii(c))) return false;
+  // One pass: the name part up to the first dot, then the extension (a
+  // second dot is no name byte).
+  const std::size_t size = name.size();
+  std::size_t i = 0;
+  for (; i < size && name[i] != '.'; ++i) {
+    if (i == 8 || !kNameBytes.has(name[i])) return false;
   }
-  for (char c : extension) {
-    if (!is_name_character(upper_ascii(c))) return false;
+  if (i == 0) return false;
+  if (i == size) return true;
+  const std::size_t extension = size - i - 1;
+  if (extension == 0 || extension > 3) return false;
+  for (++i; i < size; ++i) {
+    if (!kNameBytes.has(name[i])) return false;
   }
   return true;
 }
@@ -72,8 +91,8 @@ bool has_wildcards(std::string_view name) {
 }
 
 NameParts split_name(std::string_view name) {
-  std::size_t dot = name.find('.');
-  if (name == "." || name == ".." || dot == std::string_view::npos) return {name, {}};
+  const std::size_t dot = first_dot(name);
+  if (dot == name.size() || name == "." || name == "..") return {name, {}};
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
@@ -85,11 +104,19 @@ void append_padded(std::string& out, std::string_view text, std::size_t width) {
 NameKey name_key(std::string_view upper_name) {
   NameKey key;
   key.fill(' ');
-  NameParts parts = split_name(upper_name);
-  // copy_n, not memcpy: an empty part may have no data pointer at all.
-  std::copy_n(parts.name.data(), std::min<std::size_t>(parts.name.size(), 8), key.data());
-  std::copy_n(parts.extension.data(), std::min<std::size_t>(parts.extension.size(), 3),
-              key.data() + 8);
+  const std::size_t size = upper_name.size();
+  if (upper_name == "." || upper_name == "..") {
+    for (std::size_t i = 0; i < size; ++i) key[i] = '.';
+    return key;
+  }
+  // The name part up to the first dot, then what follows it, each cut to
+  // its width.
+  std::size_t i = 0;
+  for (; i < size && upper_name[i] != '.'; ++i) {
+    if (i < 8) key[i] = static_cast<unsigned char>(upper_name[i]);
+  }
+  for (std::size_t j = 0; j < 3 && i + 1 + j < size; ++j)
+    key[8 + j] = static_cast<unsigned char>(upper_name[i + 1 + j]);
   return key;
 }
 
@@ -102,11 +129,27 @@ DosPattern::DosPattern(std::string_view pattern) {
     extension = extension.substr(0, extension.find('.'));
   }
   fill_part(extension, mask_.data() + 8, 3);
+  for (std::size_t i = 0; i < mask_.size(); ++i) care_[i] = mask_[i] == '?' ? 0x00 : 0xFF;
 }
 
+namespace {
+
+std::uint32_t word_at(const NameKey& key, std::size_t offset) {
+  std::uint32_t word;
+  std::memcpy(&word, key.data() + offset, sizeof word);
+  return word;
+}
+
+}  // namespace
+
 bool DosPattern::matches(const NameKey& key) const {
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (mask_[i] != '?' && mask_[i] != key[i]) return false;
+  // Four bytes at a time, the last word overlapping the one before: every
+  // listed entry is matched, and a byte loop cost as much as the rest of
+  // its key.
+  static constexpr std::size_t kOffsets[] = {0, 4, 7};
+  for (std::size_t offset : kOffsets) {
+    if (((word_at(key, offset) ^ word_at(mask_, offset)) & word_at(care_, offset)) != 0)
+      return false;
   }
   return true;
 }

@@ -9,7 +9,8 @@
 namespace kvl {
 
 // Only "a" to "z" change; bytes 80h-FFh keep their value, as on DOS.
-char upper_ascii(char c);
+// Inline: the host's directory pass folds every byte of every name.
+inline char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string upper_ascii(std::string_view text);
 bool equal_without_case(std::string_view a, std::string_view b);
 
@@ -54,6 +55,7 @@ class DosPattern {
 
  private:
   NameKey mask_{};
+  NameKey care_{};  // FFh where the mask's byte must match, 00h under a "?"
 };
 
 }  // namespace kvl

@@ -109,19 +109,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Short entries are read straight from the buffer; one whose CR is the
-// buffer's last byte must still take the LF at the start of the next fill,
-// so the empty line after it stays an entry of its own.
-TEST(EntryReader, CrAtTheEndOfAFullBufferTakesTheNextLf) {
-  constexpr std::size_t kLines = (kBufferSize - 2) / 3;
-  static_assert(2 + 3 * kLines + 2 == kBufferSize);
-  std::string listing = "\r\n";
-  for (std::size_t i = 0; i < kLines; ++i) listing += "A\r\n";
-  listing += "B\r\n\r\nC\r\n";
-  ASSERT_EQ(listing[kBufferSize - 1], '\r');
-  std::vector<std::string> expected{""};
-  expected.insert(expected.end(), kLines, "A");
-  expected.insert(expected.end(), {"B", "", "C"});
+// last byte read must still take the LF at the start of the next read, so
+// the empty line after it stays an entry of its own: at the end of a pass's
+// first read (shorter than the hosted buffer) and of a full small buffer.
+TEST(EntryReader, CrAtTheEndOfAReadTakesTheNextLf) {
+  for (std::size_t buffer : {kBufferSize, std::size_t{4096}}) {
+    const std::size_t first_read = std::min(buffer, EntryReader::kFirstRead);
+    const std::size_t lines = (first_read - 2) / 3;
+    std::string listing = "\r\n";
+    for (std::size_t i = 0; i < lines; ++i) listing += "A\r\n";
+    const std::string last(first_read - 1 - listing.size(), 'B');  // the read ends at its CR
+    listing += last + "\r\n\r\nC\r\n";
+    ASSERT_EQ(listing[first_read - 1], '\r');
+    std::vector<std::string> expected{""};
+    expected.insert(expected.end(), lines, "A");
+    expected.insert(expected.end(), {last, "", "C"});
+    EXPECT_EQ(heads_of(listing, buffer), expected) << buffer;
+  }
+}
+
+// A large listing reads alike through reads of growing size; a pass of
+// 1,000 entries takes one small read, and a pass started over starts small
+// again.
+TEST(EntryReader, ReadsGrowUpToTheBuffer) {
+  std::string listing;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) {  // 820 KB: reads of 64, 128, 256, 256 and 116 KB
+    std::string name = "N" + std::to_string(1000000 + i);
+    listing += name + " TXT      4096 05-17-94   9:03a\r\n";
+    expected.push_back(name + " TXT");
+  }
   EXPECT_EQ(heads_of(listing), expected);
+
+  FakeSystem system;
+  system.files["DIRS.LST"] = listing;
+  std::unique_ptr<File> file = system.open_for_reading("DIRS.LST");
+  EntryReader reader(*file, kBufferSize);
+  for (int i = 0; i < 1000; ++i) reader.read_entry();  // a pass: 41 KB
+  EXPECT_EQ(system.largest_read_asked, EntryReader::kFirstRead);
+  for (int i = 0; i < 9000; ++i) reader.read_entry();  // into the third read
+  EXPECT_EQ(system.largest_read_asked, kBufferSize);
+
+  FakeSystem next_pass;
+  next_pass.files["DIRS.LST"] = listing;
+  std::unique_ptr<File> again = next_pass.open_for_reading("DIRS.LST");
+  reader.start_over(*again);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(reader.read_entry().head(), expected[i]);
+  EXPECT_EQ(next_pass.largest_read_asked, EntryReader::kFirstRead);
 }
 
 // Around the length up to which an entry's end is looked for in one sweep,

@@ -70,6 +70,29 @@ TEST(DosNames, WildcardsMatchNameAndExtensionSeparately) {
   }
 }
 
+// The 8+3 form that names are matched and sorted in.
+TEST(DosNames, KeyForms) {
+  const struct {
+    const char* name;
+    const char* key;
+  } cases[] = {
+      {"NEWS.TXT", "NEWS    TXT"},
+      {"README", "README     "},
+      {".", ".          "},
+      {"..", "..         "},
+      {"A.B.C", "A       B.C"},
+      {"ABCDEFGHIJ", "ABCDEFGH   "},
+      {"ABCDEFGH.ABCD", "ABCDEFGHABC"},
+      {".ZIP", "        ZIP"},
+      {"", "           "},
+      {"A.", "A          "},
+  };
+  for (const auto& c : cases) {
+    const NameKey key = name_key(c.name);
+    EXPECT_EQ(std::string(key.begin(), key.end()), c.key) << c.name;
+  }
+}
+
 // Search order: bytes taken as unsigned, so 80h-FFh come after ASCII.
 TEST(DosNames, KeysCompareInSearchOrder) {
   const char* ordered[] = {"A", "A.ZIP", "AB", "Z.ZIP", "~", "\x82", "\xA4.ZIP", "\xFF"};
