@@ -18,15 +18,16 @@ namespace {
 class Columns {
  public:
   void put(char c) { bytes_[size_++] = c; }
+  // string_view::copy, not memcpy: an empty view's data may be null.
   void put(std::string_view text) {
-    std::memcpy(bytes_.data() + size_, text.data(), text.size());
+    text.copy(bytes_.data() + size_, text.size());
     size_ += text.size();
   }
   // `text`, then blanks up to `Width` columns; `text` at most that wide.
   template <std::size_t Width>
   void put_padded(std::string_view text) {
     std::memset(bytes_.data() + size_, ' ', Width);
-    std::memcpy(bytes_.data() + size_, text.data(), text.size());
+    text.copy(bytes_.data() + size_, text.size());
     size_ += Width;
   }
   template <std::size_t Size>
