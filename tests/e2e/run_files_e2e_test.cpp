@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -296,6 +297,10 @@ TEST_F(RunFiles, ARunFileWithAnotherNameIsNeverWritten) {
 // the watcher's pipe, kvlcmd's listing, the run's files): the reason names
 // it, never a mere access error.
 TEST_F(RunFiles, TooFewDescriptorsSayWhy) {
+  // UBSan's check of an object's type tests memory through a pipe: short
+  // of descriptors, it reports sound objects as bad ones.
+  if (std::getenv("UBSAN_OPTIONS") != nullptr)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   for (int limit = 4; limit <= 7; ++limit) {
     SCOPED_TRACE(limit);
     fs::remove(work / "DIRS.LST");
