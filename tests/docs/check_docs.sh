@@ -125,6 +125,13 @@ fresh_fixture() {
 # (C:\...), or "build:PROGRAM" a program of the build.
 regex_quote() { printf '%s' "$1" | sed -e 's/[][\\.*^$|]/\\&/g'; }
 replacement_quote() { printf '%s' "$1" | sed -e 's/[\\&|]/\\&/g'; }
+# One pair: FROM into TO in the run (sed FLAGS, "g" or "gI"), and back.
+add_substitution() {
+  local from=$1 to=$2 flags=$3
+  forward+=(-e "s|$(regex_quote "$from")|$(replacement_quote "$to")|$flags")
+  back+=(-e "s|$(regex_quote "${to^^}")|$(replacement_quote "${from^^}")|g")
+  back+=(-e "s|$(regex_quote "$to")|$(replacement_quote "$from")|$flags")
+}
 substitutions() {
   local pair from to
   forward=()
@@ -138,9 +145,7 @@ substitutions() {
       build:*) to=$build/${to#build:} ;;
       *) to=$scratch/fix/$to ;;
     esac
-    forward+=(-e "s|$(regex_quote "$from")|$(replacement_quote "$to")|g")
-    back+=(-e "s|$(regex_quote "${to^^}")|$(replacement_quote "${from^^}")|g")
-    back+=(-e "s|$(regex_quote "$to")|$(replacement_quote "$from")|g")
+    add_substitution "$from" "$to" g
   done
   forward+=(-e "s|^|&|")
   back+=(-e "s|^|&|")
@@ -295,9 +300,7 @@ windows_substitutions() {
     [[ $pair == *=* ]] || continue
     from=${pair%%=*}
     to=$(windows_path "$scratch/fix/${pair#*=}")
-    forward+=(-e "s|$(regex_quote "$from")|$(replacement_quote "$to")|gI")
-    back+=(-e "s|$(regex_quote "${to^^}")|$(replacement_quote "${from^^}")|g")
-    back+=(-e "s|$(regex_quote "$to")|$(replacement_quote "$from")|gI")
+    add_substitution "$from" "$to" gI
   done
   forward+=(-e "s|^|&|")
   back+=(-e "s|^|&|")
