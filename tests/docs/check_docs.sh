@@ -125,31 +125,35 @@ fresh_fixture() {
 # (C:\...), or "build:PROGRAM" a program of the build.
 regex_quote() { printf '%s' "$1" | sed -e 's/[][\\.*^$|]/\\&/g'; }
 replacement_quote() { printf '%s' "$1" | sed -e 's/[\\&|]/\\&/g'; }
-# One pair: FROM into TO in the run (sed FLAGS, "g" or "gI"), and back.
-add_substitution() {
-  local from=$1 to=$2 flags=$3
-  forward+=(-e "s|$(regex_quote "$from")|$(replacement_quote "$to")|$flags")
-  back+=(-e "s|$(regex_quote "${to^^}")|$(replacement_quote "${from^^}")|g")
-  back+=(-e "s|$(regex_quote "$to")|$(replacement_quote "$from")|$flags")
-}
-substitutions() {
-  local pair from to
+# substitute_pairs FLAGS TARGET PAIR...: for each FROM=TO pair, FROM into
+# what the function TARGET makes of TO in the run (sed FLAGS, "g" or "gI"),
+# and back.
+substitute_pairs() {
+  local flags=$1 target=$2 pair from to
+  shift 2
   forward=()
   back=()
   for pair in "$@"; do
     [[ $pair == *=* ]] || continue
     from=${pair%%=*}
-    to=${pair#*=}
-    case $to in
-      dos:*) to=$scratch/fix/${to#dos:}; to="C:${to^^}"; to=${to//\//\\} ;;
-      build:*) to=$build/${to#build:} ;;
-      *) to=$scratch/fix/$to ;;
-    esac
-    add_substitution "$from" "$to" g
+    to=$("$target" "${pair#*=}")
+    forward+=(-e "s|$(regex_quote "$from")|$(replacement_quote "$to")|$flags")
+    back+=(-e "s|$(regex_quote "${to^^}")|$(replacement_quote "${from^^}")|g")
+    back+=(-e "s|$(regex_quote "$to")|$(replacement_quote "$from")|$flags")
   done
   forward+=(-e "s|^|&|")
   back+=(-e "s|^|&|")
 }
+posix_target() {
+  local to=$1
+  case $to in
+    dos:*) to=$scratch/fix/${to#dos:}; to="C:${to^^}"; to=${to//\//\\} ;;
+    build:*) to=$build/${to#build:} ;;
+    *) to=$scratch/fix/$to ;;
+  esac
+  printf '%s' "$to"
+}
+substitutions() { substitute_pairs g posix_target "$@"; }
 
 # Whether an output line matches the shown one, "..." matching any text.
 line_matches() {
@@ -292,19 +296,8 @@ run_script() {
 # only the prompt: every example runs in the fixture's "out"); the status
 # is not looked at, as cmd.exe shows none, but the output is compared.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-windows_substitutions() {
-  local pair from to
-  forward=()
-  back=()
-  for pair in "$@"; do
-    [[ $pair == *=* ]] || continue
-    from=${pair%%=*}
-    to=$(windows_path "$scratch/fix/${pair#*=}")
-    add_substitution "$from" "$to" gI
-  done
-  forward+=(-e "s|^|&|")
-  back+=(-e "s|^|&|")
-}
+windows_target() { windows_path "$scratch/fix/$1"; }
+windows_substitutions() { substitute_pairs gI windows_target "$@"; }
 windows_fixture() {
   fresh_fixture
   rm -f "$scratch/fix/files/"*
