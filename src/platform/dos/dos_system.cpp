@@ -87,25 +87,34 @@ void DosSystem::find_entries(const SearchPath& path, EntryVisitor& visitor) {
   dos::find_entries(path, visitor);
 }
 
-std::uint64_t DosSystem::free_space(const SearchPath& path) {
+namespace {
+
+// AH=36h for `drive` (0 the current one, 1 A:): nothing for no such drive.
+std::optional<DriveSpace> drive_space(std::uint16_t drive) {
   Registers r = registers(0x3600);
-  r.dx = static_cast<std::uint16_t>(path.drive - 'A' + 1);
+  r.dx = drive;
   dos_call(r);
-  if (r.ax == 0xFFFF) return 0;
-  return std::uint64_t{r.ax} * r.bx * r.cx;
+  if (r.ax == 0xFFFF) return std::nullopt;
+  const std::uint32_t cluster = std::uint32_t{r.ax} * r.cx;
+  return DriveSpace{std::uint64_t{cluster} * r.bx, cluster};
+}
+
+}  // namespace
+
+std::uint64_t DosSystem::free_space(const SearchPath& path) {
+  const std::optional<DriveSpace> space =
+      drive_space(static_cast<std::uint16_t>(path.drive - 'A' + 1));
+  return space ? space->free_bytes : 0;
 }
 
 std::optional<DriveSpace> DosSystem::current_drive_space() {
   forget_disk_error();
-  Registers r = registers(0x3600);
-  r.dx = 0;  // the current drive
-  dos_call(r);
-  if (r.ax == 0xFFFF) {
+  const std::optional<DriveSpace> space = drive_space(0);
+  if (!space) {
     raise_kept_disk_error(RaisePosition::DriveSpaceError);
     raise_dos_error(0x0F, RaisePosition::DriveSpaceError);  // no such drive
   }
-  const std::uint32_t cluster = std::uint32_t{r.ax} * r.cx;
-  return DriveSpace{std::uint64_t{cluster} * r.bx, cluster};
+  return space;
 }
 
 std::unique_ptr<File> DosSystem::open_for_reading(std::string_view name) {
