@@ -108,6 +108,15 @@ void end_members(HANDLE job) {
   }
 }
 
+// Ends a child still held suspended, then raises the error that stopped
+// its start.
+[[noreturn]] void end_held_and_raise(HANDLE child, RaisePosition position) {
+  const DWORD error = ::GetLastError();
+  ::TerminateProcess(child, kControlCExit);
+  ::SetLastError(error);
+  raise_last_error(position);
+}
+
 bool is_kvlcmd(const std::wstring& program) {
   const std::size_t name = program.find_last_of(L"\\/:");
   const std::wstring_view file =
@@ -150,18 +159,10 @@ ProgramEnd WindowsSystem::run_program(const std::string& program,
   }
   Handle child(process.hProcess);
   Handle thread(process.hThread);
-  if (!::AssignProcessToJobObject(job.get(), child.get())) {
-    const DWORD error = ::GetLastError();
-    ::TerminateProcess(child.get(), kControlCExit);
-    ::SetLastError(error);
-    raise_last_error(RaisePosition::SpawnJobError);
-  }
-  if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
-    const DWORD error = ::GetLastError();
-    ::TerminateProcess(child.get(), kControlCExit);
-    ::SetLastError(error);
-    raise_last_error(RaisePosition::SpawnResumeError);
-  }
+  if (!::AssignProcessToJobObject(job.get(), child.get()))
+    end_held_and_raise(child.get(), RaisePosition::SpawnJobError);
+  if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1))
+    end_held_and_raise(child.get(), RaisePosition::SpawnResumeError);
   ::WaitForSingleObject(child.get(), INFINITE);
   // What it started and left running may still be writing the listing.
   const bool left_running = !running_members(job.get()).empty();
