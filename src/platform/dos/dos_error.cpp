@@ -23,8 +23,8 @@ std::optional<std::uint8_t> kept_disk_error() {
 }
 
 void raise_kept_disk_error(RaisePosition position) {
-  const std::uint16_t kept = kvl_disk_error;
-  if (kept != kNoDiskError) raise_failure(kind_of_disk_error(kept & 0xFF), position);
+  if (const std::optional<std::uint8_t> kept = kept_disk_error())
+    raise_failure(kind_of_disk_error(*kept), position);
 }
 
 void raise_dos_error(std::uint16_t dos_error, RaisePosition position) {
